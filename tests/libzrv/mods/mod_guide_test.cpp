@@ -209,6 +209,54 @@ TEST_F(ModGuide, TheConfigU32RowGivesWhatTheProgramGives) {
     EXPECT_EQ(examples, 2) << row;
 }
 
+// The settings table's row for `default` quotes the refusal of an Enum
+// default that names no choice as the console gives it, and a stored value
+// that names none reads as the default's index.
+TEST_F(ModGuide, TheDefaultRowSaysWhatTheProgramDoesWithAnEnumValueThatNamesNoChoice) {
+    std::ifstream in(ZRV_MOD_GUIDE);
+    std::string row;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("| `default` |", 0) == 0) row = line;
+    }
+    std::smatch quoted;
+    ASSERT_TRUE(std::regex_search(row, quoted, std::regex(R"re(refuses the mod \(`([^`]+)`\))re"))) << row;
+    const std::vector<Block> blocks = section_blocks("## A data-only mod");
+    ASSERT_FALSE(blocks.empty());
+    const std::string manifest = blocks[0].text;
+    const size_t dusk = manifest.find(R"("default": "dusk")");
+    ASSERT_NE(dusk, std::string::npos);
+    fs::create_directories(dir_ / "mods");
+    const fs::path package = dir_ / "mods" / "arena_tweaks.zrm";
+    {
+        write_zip(package, {{"mod.json", std::string(manifest).replace(dusk + 12, 4, "Noon")}});
+        ModContext context;
+        context.register_game("zrv");
+        testing::internal::CaptureStdout();
+        const std::vector<ModOpenErrorDetails> failures = context.scan_mod_folder(dir_ / "mods");
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(error_to_string(failures[0].error) + " (" + failures[0].error_param + ")", quoted[1].str());
+        EXPECT_TRUE(context.get_all_mod_details("zrv").empty());
+    }
+    write_zip(package, {{"mod.json", manifest}});
+    fs::create_directories(dir_ / "mod_config");
+    for (const char* stored : {R"("Noon")", "2"}) {
+        SCOPED_TRACE(stored);
+        std::ofstream(dir_ / "mod_config" / "arena_tweaks.json")
+            << R"({"mod_id": "arena_tweaks", "storage": {"lighting": )" << stored << "}}";
+        ModContext context;
+        context.register_game("zrv");
+        context.set_mods_config_path(dir_ / "mods.json");
+        context.set_mod_config_directory(dir_ / "mod_config");
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(context.scan_mod_folder(dir_ / "mods").empty());
+        testing::internal::GetCapturedStdout();
+        ASSERT_NE(context.get_mod_config("arena_tweaks"), nullptr);
+        // "dusk", the second choice.
+        EXPECT_EQ(context.get_mod_config("arena_tweaks")->get_option_value("lighting"), config::ConfigValue(uint32_t(1)));
+    }
+}
+
 // Every block closes, so that every section after it is read as text, the
 // last one among them.
 TEST_F(ModGuide, EveryBlockClosesAndEverySectionIsText) {
