@@ -31,13 +31,19 @@ bool start_program(const std::vector<std::string>& argv) {
     // once the exec succeeds.
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return false;
+    // This program's quit handler is not the child's, not even until the
+    // exec: the child starts with the quit signals blocked (one that comes
+    // meanwhile waits) and unblocks them once they have their defaults.
+    sigset_t quit, before;
+    sigemptyset(&quit);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&quit, signal);
+    ::pthread_sigmask(SIG_BLOCK, &quit, &before);
     const pid_t pid = ::fork();
     if (pid == 0) {
         // Only async-signal-safe calls from here on.
         ::close(report[0]);
-        // This program's quit handler is not the child's, not even until
-        // the exec; nor does it inherit the signals this thread blocks.
         for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &default_action, nullptr);
+        // Nor does the child inherit the signals this thread blocks.
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -46,6 +52,7 @@ bool start_program(const std::vector<std::string>& argv) {
         [[maybe_unused]] ssize_t n = ::write(report[1], &error, sizeof error);
         ::_exit(127);
     }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     ::close(report[1]);
     if (pid < 0) {
         ::close(report[0]);

@@ -1,11 +1,14 @@
 // Starting a program: the arguments reach it as they are, never through a
 // shell.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -86,6 +89,57 @@ TEST(StartProgram, AStartedProgramTakesTheQuitSignalsAsDefault) {
     const uint64_t ignored = std::stoull(mask, nullptr, 16);
     for (int signal : signals) EXPECT_EQ(ignored & (uint64_t(1) << (signal - 1)), 0u) << "signal " << signal;
     fs::remove_all(folder);
+}
+
+pid_t g_handler_owner = 0;
+int g_child_ran[2] = {-1, -1};
+
+// The program's handler: in a process other than the program it reports
+// that process.
+void note_signal(int) {
+    const pid_t self = ::getpid();
+    if (self != g_handler_owner) [[maybe_unused]] ssize_t n = ::write(g_child_ran[1], &self, sizeof self);
+}
+
+// Starts programs while the quit signals keep coming to this process's
+// group, which it leads; ends with 0 when no child ran the handler.
+[[noreturn]] void start_programs_under_signals() {
+    ::setpgid(0, 0);
+    g_handler_owner = ::getpid();
+    if (::pipe2(g_child_ran, O_CLOEXEC | O_NONBLOCK) != 0) ::_exit(2);
+    struct sigaction handler{};
+    handler.sa_handler = note_signal;
+    handler.sa_flags = SA_RESTART;
+    sigemptyset(&handler.sa_mask);
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    for (int signal : signals) ::sigaction(signal, &handler, nullptr);
+    std::atomic<bool> starting{true};
+    // At odd times: a fork that a signal meets starts again.
+    std::thread sender([&] {
+        for (unsigned i = 0; starting.load(); ++i) {
+            ::kill(0, signals[i % 3]);
+            std::this_thread::sleep_for(std::chrono::microseconds(i * 7919 % 1000));
+        }
+    });
+    int started = 0;
+    for (int i = 0; i < 1000; ++i) started += platform::start_program({"true"}) ? 1 : 0;
+    starting = false;
+    sender.join();
+    pid_t child = 0;
+    if (::read(g_child_ran[0], &child, sizeof child) == sizeof child) {
+        std::fprintf(stderr, "child %d ran the program's handler\n", int(child));
+        ::_exit(1);
+    }
+    ::_exit(started == 0 ? 2 : 0);
+}
+
+// A program whose quit signals have a handler of its own starts programs
+// while the signals come to its process group (as a terminal's Ctrl+C comes
+// to the children it has just forked too): no child runs that handler,
+// between its fork and its exec or ever. In a fresh process of its own.
+TEST(StartProgram, TheProgramsSignalHandlerNeverRunsInAStartedChild) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(start_programs_under_signals(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
