@@ -360,6 +360,7 @@ guestos::renderer::WindowHandle frontend_create_window(void*) {
         return {};
     }
     SDL_SetWindowMinimumSize(window, kLeastWindowWidth, kLeastWindowHeight);
+    zrvui::renderer::hook_window_events();
     if ((flags & SDL_WINDOW_SKIP_TASKBAR) == 0) g_fit = {window, false, {}, 0, {}, false, false};
     guestos::renderer::WindowHandle handle;
     SDL_SysWMinfo info;

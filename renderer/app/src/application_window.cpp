@@ -22,6 +22,16 @@ ApplicationWindow *pumpedWindow = nullptr;
 // The mode the window manager last chose on its own, for the settings.
 std::atomic<int> followedMode{-1};
 
+// SDL's event filter is set once, by the thread that pumps events; the
+// wrapper whose listener it asks is swapped here, so that SDL's queue is
+// never flushed while that thread fills it. The calls under way keep the
+// wrapper alive until its unhook.
+std::atomic<ApplicationWindow *> filteredWindow{nullptr};
+std::atomic<int> filterCalls{0};
+// The filter set before ours, which ours hands on to.
+SDL_EventFilter chainedFilter = nullptr;
+void *chainedFilterUserdata = nullptr;
+
 // The atoms of a window property's value, or none.
 std::vector<Atom> atomsOf(Display *display, Window window, const char *property) {
     std::vector<Atom> atoms;
@@ -482,44 +492,66 @@ bool ApplicationWindow::windowMoved() {
     return true;
 }
 
-void ApplicationWindow::installSdlEventFilter() {
-    if (listener == nullptr || !listener->usesWindowMessageFilter() || sdlEventFilterInstalled || sdlWindow == nullptr) {
+void ApplicationWindow::hookEvents() {
+    SDL_EventFilter current = nullptr;
+    void *currentUserdata = nullptr;
+    if (!SDL_GetEventFilter(&current, &currentUserdata)) {
+        current = nullptr;
+        currentUserdata = nullptr;
+    }
+    if (current == &ApplicationWindow::sdlEventWatch) {
         return;
     }
-    SDL_EventFilter previous = nullptr;
-    void *previousUserdata = nullptr;
-    if (!SDL_GetEventFilter(&previous, &previousUserdata)) {
-        previous = nullptr;
-        previousUserdata = nullptr;
-    }
-    previousEventFilter = previous;
-    previousEventFilterUserdata = previousUserdata;
+    chainedFilter = current;
+    chainedFilterUserdata = currentUserdata;
     // SDL drops the queued events as it sets a filter: they are taken out
-    // first, and those the listener leaves are queued again in their order
-    // (the previous filter has seen them already).
+    // first and queued again in their order (the previous filter has seen
+    // them already).
     std::vector<SDL_Event> queued;
     SDL_Event batch[64];
     for (int n; (n = SDL_PeepEvents(batch, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0;) {
         queued.insert(queued.end(), batch, batch + n);
     }
-    SDL_SetEventFilter(&ApplicationWindow::sdlEventWatch, this);
-    sdlEventFilterInstalled = true;
-    for (SDL_Event &event : queued) {
-        if (!listener->sdlEventFilter(&event)) {
-            SDL_PeepEvents(&event, 1, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-        }
+    SDL_SetEventFilter(&ApplicationWindow::sdlEventWatch, nullptr);
+    if (!queued.empty()) {
+        SDL_PeepEvents(queued.data(), int(queued.size()), SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
 }
 
-int ApplicationWindow::sdlEventWatch(void *userdata, SDL_Event *event) {
+void ApplicationWindow::installSdlEventFilter() {
+    if (listener == nullptr || !listener->usesWindowMessageFilter() || sdlEventFilterInstalled || sdlWindow == nullptr) {
+        return;
+    }
+    // Set already when the thread that pumps events is another; a window
+    // of our own is pumped here.
+    hookEvents();
+    filteredWindow.store(this);
+    sdlEventFilterInstalled = true;
+    // What was queued before is the listener's too: it takes its events out
+    // where they are, and the others keep their places. (One pushed as the
+    // listener came is shown to it twice; before the first frame it takes
+    // only the hotkeys' presses, and those it took at the push.)
+    SDL_FilterEvents(&ApplicationWindow::queuedEventFilter, this);
+}
+
+int ApplicationWindow::queuedEventFilter(void *userdata, SDL_Event *event) {
     auto *self = static_cast<ApplicationWindow *>(userdata);
-    if (self->listener != nullptr && self->listener->sdlEventFilter(event)) {
-        return 0;
+    return self->listener != nullptr && self->listener->sdlEventFilter(event) ? 0 : 1;
+}
+
+int ApplicationWindow::sdlEventWatch(void *, SDL_Event *event) {
+    if (filteredWindow.load() != nullptr) {
+        filterCalls.fetch_add(1);
+        ApplicationWindow *self = filteredWindow.load();
+        const bool taken = self != nullptr && self->listener != nullptr && self->listener->sdlEventFilter(event);
+        if (filterCalls.fetch_sub(1) == 1) {
+            filterCalls.notify_all();
+        }
+        if (taken) {
+            return 0;
+        }
     }
-    if (self->previousEventFilter != nullptr) {
-        return self->previousEventFilter(self->previousEventFilterUserdata, event);
-    }
-    return 1;
+    return chainedFilter != nullptr ? chainedFilter(chainedFilterUserdata, event) : 1;
 }
 
 void ApplicationWindow::setFullScreen(bool on) {
@@ -574,12 +606,11 @@ void ApplicationWindow::applyFullScreen(bool on) {
 
 void ApplicationWindow::unhook() {
     if (sdlEventFilterInstalled) {
-        SDL_EventFilter current = nullptr;
-        void *currentUserdata = nullptr;
-        // Only our own filter is taken out; one chained after it stays.
-        if (SDL_GetEventFilter(&current, &currentUserdata) && current == &ApplicationWindow::sdlEventWatch &&
-            currentUserdata == this) {
-            SDL_SetEventFilter(previousEventFilter, previousEventFilterUserdata);
+        // The filter stays; it asks nobody once the calls under way end.
+        ApplicationWindow *self = this;
+        filteredWindow.compare_exchange_strong(self, nullptr);
+        for (int calls; (calls = filterCalls.load()) != 0;) {
+            filterCalls.wait(calls);
         }
         sdlEventFilterInstalled = false;
     }

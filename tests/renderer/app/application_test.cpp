@@ -4,6 +4,7 @@
 // developer hotkeys through SDL's event filter (dummy video driver).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -410,6 +411,45 @@ TEST_F(HotkeyTest, TheHookComesWithTheWindowAndKeepsWhatWasQueued) {
     EXPECT_FALSE(app_test::keyReachesGame(SDL_KEYDOWN, SDL_SCANCODE_F1));
     std::lock_guard lock(app->hotkeyMutex);
     EXPECT_FALSE(app->inspectorAskedEarly) << "a second F1 takes the first back";
+}
+
+// The filter is set by the thread that pumps events as the program starts;
+// the listener comes and goes on another thread (the graphics thread's)
+// while events are queued: none is lost and none passes an older one.
+TEST_F(HotkeyTest, TheListenerComesWhileEventsAreQueuedAndKeepsThemAllInOrder) {
+    DLR::ApplicationWindow::hookEvents();
+    auto app = application(true);
+    ASSERT_TRUE(app->appWindow->sdlEventFilterInstalled);
+    constexpr int kEvents = 50000;
+    std::atomic<bool> pushed{false};
+    std::thread pusher([&] {
+        SDL_Event event = {};
+        event.type = SDL_USEREVENT;
+        for (int i = 0; i < kEvents; ++i) {
+            event.user.code = i;
+            // A full queue refuses it; it is taken out below.
+            while (SDL_PushEvent(&event) < 0) std::this_thread::yield();
+        }
+        pushed = true;
+    });
+    std::vector<int> seen;
+    const auto take = [&] {
+        for (SDL_Event e; SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_USEREVENT, SDL_USEREVENT) == 1;) {
+            seen.push_back(e.user.code);
+        }
+    };
+    while (!pushed.load()) {
+        app->appWindow->unhook();
+        app->appWindow->installSdlEventFilter();
+        take();
+    }
+    pusher.join();
+    take();
+    ASSERT_TRUE(app->appWindow->sdlEventFilterInstalled);
+    ASSERT_EQ(seen.size(), size_t(kEvents));
+    for (int i = 0; i < kEvents; ++i) {
+        ASSERT_EQ(seen[i], i) << "out of order";
+    }
 }
 
 // Full screen on the thread that pumps events: entered once, and left again

@@ -79,6 +79,11 @@ using RendererCallsFactory = std::function<std::unique_ptr<RendererCalls>(const 
 // window 1, the window the renderer takes.
 rhi::RenderWindow native_window(const guestos::renderer::WindowHandle& handle);
 
+// Run once by the thread that pumps SDL events, once SDL is up and before
+// the renderer starts: the renderer's hotkeys filter the window's events
+// from then on, without SDL's queue being touched as the renderer comes.
+void hook_window_events();
+
 // Run by the thread that pumps SDL events, at every pump: the settings'
 // window mode takes effect there, whatever events come and whatever the
 // graphics thread saw of it; a mode the window manager chose on its own

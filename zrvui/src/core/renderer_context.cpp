@@ -132,6 +132,8 @@ guestos::renderer::GraphicsApi map_graphics_api(GraphicsAPI api) {
     unhandled("DLR::UserConfiguration::GraphicsAPI");
 }
 
+void hook_window_events() { DLR::ApplicationWindow::hookEvents(); }
+
 void apply_window_requests() {
     DLR::ApplicationWindow::applyPendingRequests(int(guestos::renderer::get_graphics_config().wm_option == 1));
     if (const int followed = DLR::ApplicationWindow::takeFollowedMode(); followed >= 0)

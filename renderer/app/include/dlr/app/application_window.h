@@ -55,8 +55,7 @@ struct ApplicationWindow final : PresentWindow {
     int32_t lastX = INT_MAX;
     int32_t lastY = INT_MAX;
     SDL_Window *sdlWindow = nullptr;
-    int (*previousEventFilter)(void *, SDL_Event *) = nullptr;
-    void *previousEventFilterUserdata = nullptr;
+    // The listener is the one SDL's event filter asks.
     bool sdlEventFilterInstalled = false;
     // Our own window, destroyed with the wrapper.
     bool ownsWindow = false;
@@ -77,6 +76,13 @@ struct ApplicationWindow final : PresentWindow {
     uint32_t getRefreshRate() override { return refreshRate; }
     // True once per change of the window's position; the first call is true.
     bool windowMoved() override;
+    // Sets SDL's event filter, once, on the thread that pumps events and
+    // before any listener is hooked: a wrapper's listener is hooked into it
+    // later on any thread without SDL's queue being flushed, which would
+    // lose or reorder what that thread queues meanwhile.
+    static void hookEvents();
+    // Hooks the listener into the filter (setting the filter first if no
+    // thread has) and gives it the events queued already.
     void installSdlEventFilter();
     static int sdlEventWatch(void *userdata, SDL_Event *event);
     void setFullScreen(bool on);
@@ -96,7 +102,8 @@ struct ApplicationWindow final : PresentWindow {
     // nearest; false when a window manager runs or the server gives no
     // monitors.
     static bool monitorWithoutWindowManager(const Rect &place, Rect &monitor);
-    // Removes the filter and the watch; called before the wrapper goes.
+    // Takes the listener out of the filter and removes the watch; called
+    // before the wrapper goes.
     void unhook();
 
     // 59 becomes 60 and 119 becomes 120; interlaced modes count twice.
@@ -107,6 +114,7 @@ struct ApplicationWindow final : PresentWindow {
 
 private:
     static int cacheWatch(void *userdata, SDL_Event *event);
+    static int queuedEventFilter(void *userdata, SDL_Event *event);
     void refreshDisplayCache();
     void applyFullScreen(bool on);
     void installCacheWatch();
