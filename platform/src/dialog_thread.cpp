@@ -10,10 +10,15 @@ namespace {
 
 // Never destroyed: a thread started after the last finish may still wait
 // on it while the program's statics go.
+struct Job {
+    std::function<void()> run;
+    std::function<void()> dropped;
+};
+
 struct DialogThread {
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<std::function<void()>> jobs;
+    std::deque<Job> jobs;
     std::thread thread;
     // The thread serving now is the one started at this generation; a finish
     // moves it on, and the thread that sees it ends.
@@ -39,7 +44,7 @@ void serve(uint64_t generation) {
     for (;;) {
         d.changed.wait(lock, [&] { return !d.jobs.empty() || d.generation != generation; });
         if (d.generation != generation) return;
-        std::function<void()> job = std::move(d.jobs.front());
+        std::function<void()> job = std::move(d.jobs.front().run);
         d.jobs.pop_front();
         d.busy = true;
         job_closes = d.closes;
@@ -54,10 +59,10 @@ void serve(uint64_t generation) {
 
 }  // namespace
 
-void run_on_dialog_thread(std::function<void()> job) {
+void run_on_dialog_thread(std::function<void()> job, std::function<void()> dropped) {
     DialogThread& d = dialog_thread();
     std::lock_guard lock(d.mutex);
-    d.jobs.push_back(std::move(job));
+    d.jobs.push_back({std::move(job), std::move(dropped)});
     if (!d.started) {
         d.started = true;
         // A finish took the last one's handle and joined it.
@@ -68,11 +73,15 @@ void run_on_dialog_thread(std::function<void()> job) {
 
 void close_dialogs() {
     DialogThread& d = dialog_thread();
-    std::deque<std::function<void()>> dropped;
+    std::deque<Job> dropped;
     {
         std::lock_guard lock(d.mutex);
         d.closes++;
         dropped.swap(d.jobs);
+        // Whoever waits on a dropped job hears of it from the dialog thread,
+        // which holds no lock of the caller's.
+        for (Job& job : dropped)
+            if (job.dropped) d.jobs.push_back({std::move(job.dropped), {}});
         d.changed.notify_all();
     }
 }

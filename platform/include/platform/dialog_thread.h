@@ -7,11 +7,14 @@
 
 namespace platform {
 
-// Runs the job on the dialog thread after those queued before it.
-void run_on_dialog_thread(std::function<void()> job);
+// Runs the job on the dialog thread after those queued before it. When a
+// close drops the job before it ran, dropped (if any) runs there in its
+// place, so that whoever waits for the job goes on.
+void run_on_dialog_thread(std::function<void()> job, std::function<void()> dropped = {});
 
 // The dialogs open now, on any thread, close as their Cancel does, and the
-// jobs still waiting are dropped. Dialogs opened later show as usual.
+// jobs still waiting are dropped (their dropped handlers run on the dialog
+// thread). Dialogs opened later show as usual.
 void close_dialogs();
 
 // Waits until the dialog thread has run every job queued so far.

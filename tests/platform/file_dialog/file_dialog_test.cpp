@@ -236,8 +236,8 @@ TEST_F(FileDialog, TheClosedChoosersWindowIsGoneWhenTheCallReturns) {
 }
 
 // A close ends the chooser and the message box open on the dialog thread as
-// their Cancel does, and drops the jobs still waiting; a dialog opened
-// after it shows as before.
+// their Cancel does, and drops the jobs still waiting, telling their
+// waiters on the dialog thread; a dialog opened after it shows as before.
 TEST_F(FileDialog, ACloseEndsTheOpenDialogsAndDropsThoseWaiting) {
     Display* d = XOpenDisplay(server->display.c_str());
     ASSERT_NE(d, nullptr);
@@ -259,18 +259,26 @@ TEST_F(FileDialog, ACloseEndsTheOpenDialogsAndDropsThoseWaiting) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        std::atomic<int> ended{0};
+        std::atomic<int> ended{0}, told{0};
         std::atomic<bool> answered_ok{true}, dropped_ran{false};
+        std::thread::id shown_on, told_on;
         platform::run_on_dialog_thread([&] {
+            shown_on = std::this_thread::get_id();
             answered_ok = c.show();
             ended++;
         });
-        platform::run_on_dialog_thread([&] { dropped_ran = true; });
+        platform::run_on_dialog_thread([&] { dropped_ran = true; },
+                                       [&] {
+                                           told_on = std::this_thread::get_id();
+                                           told++;
+                                       });
         ASSERT_TRUE(wait_shown(c.title)) << "the dialog never showed";
         platform::close_dialogs();
         platform::wait_for_dialogs();
         EXPECT_EQ(ended.load(), 1);
         EXPECT_FALSE(dropped_ran.load());
+        EXPECT_EQ(told.load(), 1) << "the dropped job's waiter was never told";
+        EXPECT_EQ(told_on, shown_on);
         if (std::string(c.title) == "Open") {
             EXPECT_FALSE(answered_ok.load());
         }

@@ -100,8 +100,9 @@ void run_after_frame(std::function<void()> action);
 // hook runs on the dialog thread, off the UI's lock, so that the window
 // goes on drawing and answering; the action it gives back runs in a later
 // draw with the context open that its caller had open. Outside the draw
-// hook both run at once on the calling thread.
-void run_native_dialog(std::function<std::function<void()>()> dialog);
+// hook both run at once on the calling thread. A dialog that a quit's close
+// drops before it ran runs dropped (if any) on the dialog thread instead.
+void run_native_dialog(std::function<std::function<void()>()> dialog, std::function<void()> dropped = {});
 // For an error that ends the program: the box, then the caller ends. From
 // the draw hook it waits on the dialog thread's box, which a quit closes.
 void fatal_message_box(const std::string& text);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <utility>
 #include <mutex>
 #include <stdexcept>
@@ -292,7 +293,7 @@ void run_after_frame(std::function<void()> action) {
     after_frame.push_back(std::move(action));
 }
 
-void run_native_dialog(std::function<std::function<void()>()> dialog) {
+void run_native_dialog(std::function<std::function<void()>()> dialog, std::function<void()> dropped) {
     if (!in_draw) {
         if (std::function<void()> action = dialog()) action();
         return;
@@ -300,12 +301,14 @@ void run_native_dialog(std::function<std::function<void()>()> dialog) {
     // The caller's context, if it has one open, stays open.
     const ContextId context = try_close_current_context();
     if (!(context == ContextId::null())) context.open();
-    platform::run_on_dialog_thread([dialog = std::move(dialog), context] {
-        std::function<void()> action = dialog();
-        if (!action) return;
-        std::lock_guard lock(dialog_answers_mutex);
-        dialog_answers.push_back({context, std::move(action)});
-    });
+    platform::run_on_dialog_thread(
+        [dialog = std::move(dialog), context] {
+            std::function<void()> action = dialog();
+            if (!action) return;
+            std::lock_guard lock(dialog_answers_mutex);
+            dialog_answers.push_back({context, std::move(action)});
+        },
+        std::move(dropped));
 }
 
 void fatal_message_box(const std::string& text) {
@@ -317,14 +320,21 @@ void fatal_message_box(const std::string& text) {
         std::mutex mutex;
         std::condition_variable ended;
         bool done = false;
+        bool dropped = false;
+        void end(bool was_dropped) {
+            std::lock_guard lock(mutex);
+            done = true;
+            dropped = was_dropped;
+            ended.notify_all();
+        }
     };
     auto shown = std::make_shared<Shown>();
-    platform::run_on_dialog_thread([shown, text] {
-        message_box(text);
-        std::lock_guard lock(shown->mutex);
-        shown->done = true;
-        shown->ended.notify_all();
-    });
+    platform::run_on_dialog_thread(
+        [shown, text] {
+            message_box(text);
+            shown->end(false);
+        },
+        [shown] { shown->end(true); });
     std::unique_lock lock(shown->mutex);
     bool closed = false;
     while (!shown->ended.wait_for(lock, std::chrono::milliseconds(20), [&] { return shown->done; })) {
@@ -332,6 +342,12 @@ void fatal_message_box(const std::string& text) {
             closed = true;
             platform::close_dialogs();
         }
+    }
+    // A box a quit dropped before it showed: the error still reaches the
+    // console, as the box's close would have left it.
+    if (shown->dropped) {
+        std::printf("[ERROR] %s\n", text.c_str());
+        std::fflush(stdout);
     }
 }
 
