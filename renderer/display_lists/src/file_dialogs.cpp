@@ -2,6 +2,7 @@
 
 #include "dlr/common/utf8.h"
 #include "dlr/display_lists/state.h"
+#include "platform/dialog_thread.h"
 #include "platform/file_dialog.h"
 #include "platform/utf8.h"
 
@@ -22,13 +23,15 @@ void store(std::filesystem::path &field, const std::filesystem::path &path) {
 }  // namespace
 
 std::function<void(const std::filesystem::path &)> State::fileDialogCallback(FileDialogCallback callback) {
-    State *state = this;
+    // The dialog thread may answer after the state has gone: the callbacks
+    // hold the results themselves.
+    const std::shared_ptr<FileDialogResults> shared = fileDialogResults;
     switch (callback) {
     case FileDialogCallback::LoadPack:
     case FileDialogCallback::LoadDirectory:
     case FileDialogCallback::DumpFolder:
-        return [state, callback](const std::filesystem::path &path) {
-            FileDialogResults &results = *state->fileDialogResults;
+        return [shared, callback](const std::filesystem::path &path) {
+            FileDialogResults &results = *shared;
             std::scoped_lock lock(results.mutex);
             std::filesystem::path &field = callback == FileDialogCallback::LoadPack        ? results.packPath
                                   : callback == FileDialogCallback::LoadDirectory ? results.directoryPath
@@ -37,8 +40,8 @@ std::function<void(const std::filesystem::path &)> State::fileDialogCallback(Fil
         };
     case FileDialogCallback::LoadPacks:
     case FileDialogCallback::LoadDirectories:
-        return [state, callback](const std::filesystem::path &path) {
-            FileDialogResults &results = *state->fileDialogResults;
+        return [shared, callback](const std::filesystem::path &path) {
+            FileDialogResults &results = *shared;
             std::scoped_lock lock(results.mutex);
             if (!path.empty()) {
                 results.directories.push_back({path});
@@ -109,21 +112,37 @@ std::vector<platform::FileDialogFilter> platformFilters(const std::vector<FileFi
     return out;
 }
 
-// Runs the dialog and hands its first path, or an empty one, to the
-// callback; isOpen is clear again even when the callback throws.
-void runDialog(const std::function<platform::FileDialogResult()> &dialog, const FileDialogPathCallback &callback) {
+// Queues the dialog on the dialog thread, off the caller's locks (the
+// graphics thread draws the developer window under the present queue's),
+// where a quit closes it as it does the UI's. Its first path, or an empty
+// one, goes to the callback there; a dialog a close dropped before it
+// showed answers as cancelled. isOpen holds until the callback has
+// returned, and while it does a further dialog is refused: its callback is
+// never called.
+void runDialog(std::function<platform::FileDialogResult()> dialog, FileDialogPathCallback callback) {
+    if (!callback) {
+        throw std::bad_function_call();
+    }
+    if (FileDialog::isOpen.exchange(true)) {
+        return;
+    }
     struct Closed {
         ~Closed() { FileDialog::isOpen.store(false); }
     };
-    FileDialog::isOpen.exchange(true);
-    Closed closed;
-    const platform::FileDialogResult result = dialog();
-    std::filesystem::path path;
-    if (result.ok && !result.paths.empty()) {
-        path = result.paths.front();
-    }
-    // An empty callback throws std::bad_function_call here.
-    callback(path);
+    platform::run_on_dialog_thread(
+        [dialog = std::move(dialog), callback] {
+            Closed closed;
+            const platform::FileDialogResult result = dialog();
+            std::filesystem::path path;
+            if (result.ok && !result.paths.empty()) {
+                path = result.paths.front();
+            }
+            callback(path);
+        },
+        [callback] {
+            Closed closed;
+            callback({});
+        });
 }
 
 }  // namespace
@@ -135,11 +154,11 @@ bool FileDialog::initialize() {
 void FileDialog::finish() {}
 
 void FileDialog::openFileDialog(const std::vector<FileFilter> &filters, const FileDialogPathCallback &callback) {
-    runDialog([&] { return platform::open_file_dialog(false, platformFilters(filters)); }, callback);
+    runDialog([filters = platformFilters(filters)] { return platform::open_file_dialog(false, filters); }, callback);
 }
 
 void FileDialog::saveFileDialog(const std::vector<FileFilter> &filters, const FileDialogPathCallback &callback) {
-    runDialog([&] { return platform::save_file_dialog(platformFilters(filters)); }, callback);
+    runDialog([filters = platformFilters(filters)] { return platform::save_file_dialog(filters); }, callback);
 }
 
 void FileDialog::openFolderDialog(const FileDialogPathCallback &callback) {

@@ -20,6 +20,7 @@
 
 #include "application_gpu_fixture.h"
 #include "dlr/app/app_support.h"
+#include "platform/dialog_thread.h"
 #include "platform/file_dialog.h"
 #include "rhi/vulkan.h"
 #include "sdl_keys.h"
@@ -439,8 +440,11 @@ TEST_F(ApplicationGPUTest, APausedFramesPickedCallDumpsItsTextureToAPng) {
         return platform::FileDialogResult{true, {png}};
     });
     const bool clicked = driver.click(child, ImHashStr("Dump PNG", 0, tileNode));
+    // The dialog answers on the dialog thread; the frame after it writes.
+    platform::wait_for_dialogs();
     platform::set_file_dialog_provider({});
     ASSERT_TRUE(clicked);
+    driver.frame();
     int width = 0, height = 0, channels = 0;
     EXPECT_EQ(stbi_info(png.string().c_str(), &width, &height, &channels), 1) << "a PNG was written";
     EXPECT_EQ(width, int(TexWidth));

@@ -1,12 +1,17 @@
-// The developer tools' dialogs over the platform's: one callback per dialog
-// with the chosen path or an empty one, the open flag around it, the filters
-// handed on, and text that is not UTF-8 refused before anything opens.
+// The developer tools' dialogs over the platform's, on its dialog thread: one
+// callback per dialog with the chosen path or an empty one, the open flag
+// around it, one dialog at a time, the filters handed on, and text that is
+// not UTF-8 refused before anything opens.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "dlr/common/utf8.h"
 #include "dlr/display_lists/file_dialogs.h"
+#include "platform/dialog_thread.h"
 #include "platform/file_dialog.h"
 #include "scripted_dialogs.h"
 
@@ -44,9 +49,12 @@ TEST_F(ScriptedDialogs, EachDialogCallsBackOnceWhileItIsOpen) {
         answer = c.answer;
         Seen open, save, folder;
         FileDialog::openFileDialog(filters, callback(open));
+        platform::wait_for_dialogs();
         EXPECT_FALSE(FileDialog::isOpen.load());
         FileDialog::saveFileDialog(filters, callback(save));
+        platform::wait_for_dialogs();
         FileDialog::openFolderDialog(callback(folder));
+        platform::wait_for_dialogs();
         EXPECT_FALSE(FileDialog::isOpen.load());
         for (const Seen *seen : {&open, &save, &folder}) {
             EXPECT_EQ(seen->calls, 1);
@@ -70,6 +78,7 @@ TEST_F(ScriptedDialogs, TextOutsideTheCodePageReachesBothSidesUnchanged) {
     answer = {true, {fs::path("/packs/" + name + ".dlz")}};
     fs::path chosen;
     FileDialog::openFileDialog({DLR::FileFilter(name, "dlz")}, [&](const fs::path &path) { chosen = path; });
+    platform::wait_for_dialogs();
     EXPECT_EQ(chosen, answer.paths[0]);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].filters[0].name, name);
@@ -83,6 +92,51 @@ TEST_F(ScriptedDialogs, FilterTextThatIsNotUtf8ThrowsBeforeAnyDialogOpens) {
     EXPECT_THROW(openWith("DLZ Files", "dl\xFFz"), win32::Utf8ConversionException);
     EXPECT_TRUE(requests.empty());
     EXPECT_FALSE(FileDialog::isOpen.load());
+}
+
+// While a dialog is open (here still waiting behind another job on the
+// dialog thread) a second is refused and never calls back; a quit's close
+// that drops the waiting one answers it as cancelled, on the dialog thread;
+// a dialog asked for later opens.
+TEST_F(ScriptedDialogs, OneDialogAtATimeAndADroppedOneAnswersCancelled) {
+    answer = {true, {"/packs/a.dlz"}};
+    std::atomic<bool> held{false}, release{false};
+    std::thread::id dialogThread;
+    platform::run_on_dialog_thread([&] {
+        dialogThread = std::this_thread::get_id();
+        held = true;
+        while (!release) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    while (!held) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    int firstCalls = 0, secondCalls = 0;
+    fs::path firstPath = "/unset";
+    std::thread::id firstOn;
+    FileDialog::openFileDialog({}, [&](const fs::path &path) {
+        firstCalls++;
+        firstPath = path;
+        firstOn = std::this_thread::get_id();
+    });
+    EXPECT_TRUE(FileDialog::isOpen.load());
+    FileDialog::saveFileDialog({}, [&](const fs::path &) { secondCalls++; });
+    FileDialog::openFolderDialog([&](const fs::path &) { secondCalls++; });
+    platform::close_dialogs();
+    release = true;
+    platform::wait_for_dialogs();
+    EXPECT_EQ(firstCalls, 1);
+    EXPECT_EQ(firstPath, fs::path());
+    EXPECT_EQ(firstOn, dialogThread);
+    EXPECT_EQ(secondCalls, 0);
+    EXPECT_TRUE(requests.empty()) << "a dropped or refused dialog opened";
+    EXPECT_FALSE(FileDialog::isOpen.load());
+
+    FileDialog::openFolderDialog([&](const fs::path &path) { firstPath = path; });
+    platform::wait_for_dialogs();
+    EXPECT_EQ(firstPath, fs::path("/packs/a.dlz"));
+    EXPECT_EQ(requests.size(), 1u);
 }
 
 TEST_F(ScriptedDialogs, AnEmptyCallbackThrowsAndTheDialogIsClosedAgain) {

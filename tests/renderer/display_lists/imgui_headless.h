@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/dialog_thread.h"
+
 namespace dlr_test {
 
 struct HeadlessImGui {
@@ -34,9 +36,11 @@ struct HeadlessImGui {
 
     // Runs one frame with body inside a window and returns the text it logged.
     // The log opens tree nodes down to autoOpenDepth (-1: the library's two
-    // levels; 0: none, so nodes show their own state).
+    // levels; 0: none, so nodes show their own state). The file dialogs an
+    // earlier frame asked for have answered by then.
     template <typename Body>
     std::string frameText(Body body, int autoOpenDepth = -1) {
+        platform::wait_for_dialogs();
         ImGui::NewFrame();
         ImGui::Begin("Test");
         ImGui::LogToBuffer(autoOpenDepth);

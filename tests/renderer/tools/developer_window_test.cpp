@@ -189,6 +189,8 @@ TEST_F(DeveloperWindowUi, StartDumpingThenCancelLeavesDumpingOff) {
     EXPECT_TRUE(state.textureDumpPath.empty());
     answers = {{true, {"/dumps"}}};
     ASSERT_TRUE(driver.click(editor(), inTab("Textures", "Start dumping textures")));
+    // The dialog's answer is taken in the frame after it.
+    driver.frame();
     EXPECT_EQ(state.textureDumpPath, fs::path("/dumps"));
     ASSERT_TRUE(driver.click(editor(), inTab("Textures", "Stop dumping textures")));
     EXPECT_TRUE(state.textureDumpPath.empty());

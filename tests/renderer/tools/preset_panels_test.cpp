@@ -59,13 +59,15 @@ TEST(PresetNameTest, EmptyOrTakenNamesAreRefusedCaseCounts) {
 }
 
 // A headless context with the panels in one fixed window; clicks are a
-// frame with the button down over a point and one with it released.
+// frame with the button down over a point and one with it released. A
+// frame takes what the dialogs of the frames before it answered.
 class PresetPanelTest : public dlr_test::ScriptedDialogs {
 protected:
     dlr_test::HeadlessImGui imgui;
 
     template <typename Body>
     std::string frame(Body body) {
+        platform::wait_for_dialogs();
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(600, 400));

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "imgui_headless.h"
+#include "platform/dialog_thread.h"
 
 namespace dlr_test {
 
@@ -42,7 +43,9 @@ struct UiDriver {
 
     ImGuiContext &g() { return ui ? *ui->context : *ImGui::GetCurrentContext(); }
 
+    // The file dialogs an earlier frame asked for have answered by then.
     void frame() {
+        platform::wait_for_dialogs();
         if (!ui) {
             body();
             return;

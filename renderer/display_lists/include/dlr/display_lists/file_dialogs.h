@@ -25,12 +25,15 @@ struct FileFilter {
 
 using FileDialogPathCallback = std::function<void(const std::filesystem::path &)>;
 
-// Open, save and folder dialogs in one calling style: the dialog runs to its
-// end on the calling thread, then the callback gets the chosen path, or an
-// empty one on cancel or error, and returns before the dialog call does.
+// Open, save and folder dialogs in one calling style: the call queues the
+// dialog on the platform's dialog thread and returns; there the callback
+// gets the chosen path, or an empty one on cancel, error or a quit's close,
+// and the caller acts on what it stored in a later frame. One dialog at a
+// time: one asked for while another is open is refused, its callback never
+// called. An empty callback throws std::bad_function_call at the call.
 struct FileDialog {
-    // True from just before a dialog opens until its callback returned; the
-    // window listener then leaves the inspector alone.
+    // True from the call that queued a dialog until its callback returned;
+    // the window listener then leaves the inspector alone.
     static std::atomic<bool> isOpen;
 
     // The dialogs need no library start here: both are no-ops, kept for the
@@ -44,8 +47,8 @@ struct FileDialog {
 
 enum class FileDialogCallback { LoadPack, LoadDirectory, DumpFolder, LoadPacks, LoadDirectories };
 
-// What the pass needs of the developer window: the modal dialogs (which call
-// their callback before they return) and the texture cache's loads.
+// What the pass needs of the developer window: the dialogs (whose callbacks
+// may come in a later pass) and the texture cache's loads.
 struct FileDialogHost {
     virtual ~FileDialogHost() = default;
     virtual void openFileDialog(const std::vector<FileFilter> &filters, std::function<void(const std::filesystem::path &)> callback) = 0;
