@@ -97,10 +97,12 @@ bool in_dialog_span(uint32_t time) {
     return at_or_after(time, pump.drop_from);
 }
 
-// A press, motion or text of a window: what a dialog's user did not mean
-// for the program. Releases pass, so that nothing pressed before stays held.
-bool is_window_press(const SDL_Event& event) {
+// A press, motion or text of a window, or a pad's button press: what a
+// dialog's user did not mean for the program. Releases pass, so that nothing
+// pressed before stays held.
+bool is_dialog_time_press(const SDL_Event& event) {
     switch (event.type) {
+    case SDL_CONTROLLERBUTTONDOWN:
     case SDL_KEYDOWN:
     case SDL_TEXTEDITING:
     case SDL_TEXTINPUT:
@@ -278,7 +280,7 @@ void poll_events() {
         // For every event too: a dialog's thread may have held this one in
         // the middle of the loop.
         follow_dialogs();
-        if (in_dialog_span(event.common.timestamp) && is_window_press(event)) {
+        if (in_dialog_span(event.common.timestamp) && is_dialog_time_press(event)) {
             continue;
         }
         pump.quit_requested = handle_event(event);

@@ -16,6 +16,13 @@
 //   prompt        the shared prompt's words, or that it is hidden
 //   mod list      "[mod list] <scroll top> of <largest scroll top>" for
 //                 the live mod menu's list, "[mod list] none" without one
+//   focus install mods  the live mod menu's "Install Mods" takes the focus
+//   handled       done once the UI has handled the pad's presses so far
+//   dialogs       done once the dialog thread has run every job queued so
+//                 far (it waits while a chooser is open)
+//   fatal         the next frame that updates the settings' context ends
+//                 the program through the UI's fatal error, as a mod's
+//                 misuse of the UI does, saying "[fatal] in the frame" first
 // Each finished command is reported on the standard output as
 // "[pad] <command>"; one that fails as "[pad] failed: <command>: <reason>".
 #include "scheduled_pad.h"
@@ -35,13 +42,16 @@
 #include <variant>
 
 #include "page_texts.h"
+#include "platform/dialog_thread.h"
 #include "platform/file_dialog.h"
 #include "rml/element.h"
 #include "zrv/config/config.h"
 #include "zrvinput/profiles.h"
+#include "zrvui/button.h"
 #include "zrvui/menus/mod_menu.h"
 #include "zrvui/menus/settings_modal.h"
 #include "zrvui/prompts.h"
+#include "zrvui/ui_context.h"
 #include "zrvui/ui_driver.h"
 #include "zrvui/ui_engine.h"
 
@@ -94,6 +104,46 @@ std::string mod_list_scroll() {
     std::snprintf(text, sizeof text, "%.1f of %.1f", list->GetScrollTop(),
                   list->GetScrollHeight() - list->GetClientHeight());
     return text;
+}
+
+// The mod menu's button, as a pad's navigation would leave it.
+std::string focus_install_mods() {
+    std::lock_guard lock(zrvui::ui_mutex());
+    zrvui::ModMenu* menu = zrvui::get_active_mod_menu();
+    if (menu == nullptr || menu->install_mods_button == nullptr) return "no mod menu";
+    const zrvui::ContextSwitch open(zrvui::config::get_modal_context_id());
+    return menu->install_mods_button->focus() ? "" : "it took no focus";
+}
+
+// Once SDL holds none of the pad's presses and the UI has handled those it
+// was given.
+std::string wait_handled() {
+    if (!wait_until([] {
+            return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP) == 0;
+        }))
+        return "SDL kept the presses";
+    const uint64_t queued = zrvui::queued_event_count();
+    if (!wait_until([queued] { return zrvui::handled_event_count() >= queued; })) return "the UI never handled them";
+    return "";
+}
+
+// Updated by the draw, with the settings' context open.
+class FatalOnUpdate : public zrvui::Element {
+public:
+    explicit FatalOnUpdate(zrvui::ResourceId id) : Element(id, nullptr, 0, "div", false) {}
+    void process_event(const zrvui::Event& event) override {
+        if (event.type != zrvui::EventType::Update) return;
+        std::printf("[fatal] in the frame\n");
+        std::fflush(stdout);
+        zrvui::context_error(zrvui::get_current_context(), 20);
+    }
+};
+
+std::string fatal_in_the_next_frame() {
+    std::lock_guard lock(zrvui::ui_mutex());
+    const zrvui::ContextSwitch open(zrvui::config::get_modal_context_id());
+    zrvui::get_current_context().create_element<FatalOnUpdate>()->queue_update();
+    return "";
 }
 
 std::string attach(SDL_Joystick*& pad) {
@@ -159,6 +209,14 @@ void run(const std::string& fifo) {
             std::fputs(page_texts::prompt_report().c_str(), stdout);
         } else if (line == "mod list") {
             std::printf("[mod list] %s\n", mod_list_scroll().c_str());
+        } else if (line == "focus install mods") {
+            failure = focus_install_mods();
+        } else if (line == "handled") {
+            failure = wait_handled();
+        } else if (line == "dialogs") {
+            platform::wait_for_dialogs();
+        } else if (line == "fatal") {
+            failure = fatal_in_the_next_frame();
         } else {
             failure = "unknown command";
         }

@@ -43,6 +43,32 @@ protected:
         keys(w_, {XK_Down, XK_Down, XK_Return});
         ASSERT_TRUE(wait_settings("tab 0")) << settings();
     }
+    // From General to the Mods page with the pad, and the page's "Install
+    // Mods" button found on the screen.
+    void open_mods(const std::string& name, Box& install) {
+        ASSERT_NO_FATAL_FAILURE(pad("attach"));
+        for (int tab = 1; tab <= 4; tab++) {
+            ASSERT_NO_FATAL_FAILURE(pad("tap rightshoulder"));
+            ASSERT_TRUE(wait_settings("tab " + std::to_string(tab))) << settings();
+        }
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot(name + " mods", [&](const rhi_test::Screenshot& s) {
+            install = find(s, 0, 0.75, 0.5, 1, primary);
+            return install.count > 200 ? std::string() : "no Install Mods button";
+        }));
+    }
+    // A fresh program on the Mods page.
+    void start_on_the_mods_page(XServer& x, const std::string& name, Box& install) {
+        ASSERT_NO_FATAL_FAILURE(start_afresh(x, name));
+        ASSERT_NO_FATAL_FAILURE(open_general());
+        ASSERT_NO_FATAL_FAILURE(open_mods(name, install));
+    }
+    void kill_left_program() {
+        if (game_ > 0) {
+            kill(game_, SIGKILL);
+            waitpid(game_, nullptr, 0);
+            game_ = -1;
+        }
+    }
     int ended(std::chrono::seconds within) {
         const int status = wait_for_exit(within);
         if (pad_ >= 0) close(pad_);
@@ -74,17 +100,9 @@ TEST_F(WindowClose, AQuitWhileTheInstallChooserIsOpenEndsTheProgram) {
         ASSERT_NO_FATAL_FAILURE(open_general());
         const std::string before = reported("values");
         keys(w_, {XK_Down, XK_Right, XK_Right, XK_Right, XK_Right, XK_Right});
-        ASSERT_NO_FATAL_FAILURE(pad("attach"));
-        for (int tab = 1; tab <= 4; tab++) {
-            ASSERT_NO_FATAL_FAILURE(pad("tap rightshoulder"));
-            ASSERT_TRUE(wait_settings("tab " + std::to_string(tab))) << settings();
-        }
-        EXPECT_NE(reported("values"), before) << "the change was not taken";
         Box install;
-        ASSERT_NO_FATAL_FAILURE(wait_for_shot(std::string(quit.name) + " mods", [&](const rhi_test::Screenshot& s) {
-            install = find(s, 0, 0.75, 0.5, 1, primary);
-            return install.count > 200 ? std::string() : "no Install Mods button";
-        }));
+        ASSERT_NO_FATAL_FAILURE(open_mods(quit.name, install));
+        EXPECT_NE(reported("values"), before) << "the change was not taken";
         click_at(w_, install.mid_x(), install.mid_y());
         const Window chooser = x.wait_for(kChooser);
         ASSERT_NE(chooser, 0u) << "no chooser\n" << read_text(file("stderr.txt"));
@@ -97,12 +115,65 @@ TEST_F(WindowClose, AQuitWhileTheInstallChooserIsOpenEndsTheProgram) {
         EXPECT_EQ(x.find(kChooser), 0u) << "the chooser stayed";
         const json general = read_json(data() / "general.json");
         EXPECT_GT(number(general, "rumble_strength", 25), 25) << read_text(data() / "general.json");
-        if (game_ > 0) {
-            kill(game_, SIGKILL);
-            waitpid(game_, nullptr, 0);
-            game_ = -1;
-        }
+        kill_left_program();
     }
+}
+
+// A fatal error of the UI's in a frame (as a mod's misuse of the UI gives)
+// while the Install Mods chooser is open: its box waits behind the chooser.
+// SIGTERM then ends the program within the quit's time, with the fatal
+// error's status and its line, the chooser gone.
+TEST_F(WindowClose, AQuitWhileAFatalBoxWaitsBehindTheChooserEndsTheProgram) {
+    XServer x(dir_, "1280x800x24");
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    Box install;
+    ASSERT_NO_FATAL_FAILURE(start_on_the_mods_page(x, "fatal", install));
+    click_at(w_, install.mid_x(), install.mid_y());
+    ASSERT_NE(x.wait_for(kChooser), 0u) << "no chooser\n" << read_text(file("stderr.txt"));
+    ASSERT_NO_FATAL_FAILURE(pad("fatal"));
+    size_t at = 0;
+    ASSERT_TRUE(wait_for_output("[fatal] in the frame", at)) << "no frame updated the element";
+    ASSERT_EQ(kill(game_, SIGTERM), 0);
+    EXPECT_EQ(ended(kQuitTime), 1) << read_text(file("stderr.txt"));
+    EXPECT_EQ(x.find(kChooser), 0u) << "the chooser stayed";
+    EXPECT_NE(read_text(file("stdout.txt")).find("[ERROR] Fatal error in mod - Internal error in UI context.", at),
+              std::string::npos)
+        << read_text(file("stdout.txt")).substr(at);
+    kill_left_program();
+}
+
+// Two presses of the pad's A on "Install Mods", the second before the
+// chooser shows, and a third while it is open: one chooser, and once it is
+// closed no other comes after it.
+TEST_F(WindowClose, PadPressesOnInstallModsOpenOneChooser) {
+    XServer x(dir_, "1280x800x24");
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    Box install;
+    ASSERT_NO_FATAL_FAILURE(start_on_the_mods_page(x, "presses", install));
+    ASSERT_NO_FATAL_FAILURE(pad("focus install mods"));
+    ASSERT_NO_FATAL_FAILURE(pad("tap a"));
+    ASSERT_NO_FATAL_FAILURE(pad("tap a"));
+    const Window chooser = x.wait_for(kChooser);
+    ASSERT_NE(chooser, 0u) << "no chooser\n" << read_text(file("stderr.txt"));
+    ASSERT_NO_FATAL_FAILURE(pad("tap a"));
+    ASSERT_NO_FATAL_FAILURE(pad("handled"));
+    x.key(chooser, XK_Escape);
+    // The dialog thread runs what was queued behind the chooser, then says
+    // so; a second chooser would show first.
+    const std::string line = "dialogs\n";
+    ASSERT_EQ(write(pad_, line.data(), line.size()), ssize_t(line.size()));
+    bool idle = false;
+    Window again = 0;
+    for (auto deadline = std::chrono::steady_clock::now() + 300s;
+         !idle && again == 0 && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+        idle = read_text(file("stdout.txt")).find("[pad] dialogs\n", pad_reports_) != std::string::npos;
+        const Window shown = x.find(kChooser);
+        again = shown != chooser ? shown : 0;
+    }
+    EXPECT_EQ(again, 0u) << "a second chooser showed";
+    EXPECT_TRUE(idle || again != 0) << "the chooser never closed";
+    if (again != 0) x.key(again, XK_Escape);
+    kill_left_program();
 }
 
 // A choice clicked on a page and the window's close sent at once: the close

@@ -27,6 +27,8 @@ std::filesystem::path get_app_folder_path();
 std::filesystem::path get_asset_path(std::string_view name);
 
 // Run the dialog, then the callback with (success, the chosen path or paths).
+// One chooser at a time: asked for while another is open or waiting to open,
+// none opens and the callback is never called.
 void open_file_dialog(std::function<void(bool success, const std::filesystem::path& path)> callback);
 void open_file_dialog_multiple(
     std::function<void(bool success, const std::list<std::filesystem::path>& paths)> callback);

@@ -1,5 +1,6 @@
 #include "zrvui/program_config.h"
 
+#include <atomic>
 #include <cstdio>
 #include <stdexcept>
 
@@ -48,8 +49,28 @@ std::filesystem::path get_app_folder_path() {
 
 std::filesystem::path get_asset_path(std::string_view name) { return std::filesystem::path("assets") / name; }
 
+namespace {
+
+// The UI's choosers, one at a time: set from the ask until the chooser has
+// closed (or a quit dropped it before it showed).
+std::atomic<bool> chooser_asked{false};
+
+void run_chooser(std::function<std::function<void()>()> chooser) {
+    if (chooser_asked.exchange(true)) return;
+    run_native_dialog(
+        [chooser = std::move(chooser)] {
+            struct Closed {
+                ~Closed() { chooser_asked.store(false); }
+            } closed;
+            return chooser();
+        },
+        [] { chooser_asked.store(false); });
+}
+
+}  // namespace
+
 void open_file_dialog(std::function<void(bool success, const std::filesystem::path& path)> callback) {
-    run_native_dialog([callback = std::move(callback)]() -> std::function<void()> {
+    run_chooser([callback = std::move(callback)]() -> std::function<void()> {
         platform::FileDialogResult result = platform::open_file_dialog(false);
         const bool ok = result.ok && !result.paths.empty();
         return [callback, ok, path = ok ? result.paths.front() : std::filesystem::path()] { callback(ok, path); };
@@ -58,7 +79,7 @@ void open_file_dialog(std::function<void(bool success, const std::filesystem::pa
 
 void open_file_dialog_multiple(
     std::function<void(bool success, const std::list<std::filesystem::path>& paths)> callback) {
-    run_native_dialog([callback = std::move(callback)]() -> std::function<void()> {
+    run_chooser([callback = std::move(callback)]() -> std::function<void()> {
         platform::FileDialogResult result = platform::open_file_dialog(true);
         std::list<std::filesystem::path> paths;
         if (result.ok) paths.assign(result.paths.begin(), result.paths.end());
