@@ -538,4 +538,56 @@ TEST_F(BootDebugger, AtTheLauncherF1OpensTheDeveloperWindow) {
     }));
 }
 
+// At the launcher the developer window's "Load pack" (on its Textures tab)
+// opens the real chooser; SIGTERM, and the window's close, then end the program within a
+// minute with its status, the chooser gone.
+TEST_F(BootDebugger, AQuitWhileADeveloperWindowChooserIsOpenEndsTheProgram) {
+    link_assets();
+    struct Quit {
+        const char* name;
+        bool signal;
+        int status;
+    };
+    const Quit quits[] = {{"SIGTERM", true, 128 + SIGTERM}, {"the window's close", false, 0}};
+    XServer x(dir_);
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    for (const Quit& quit : quits) {
+        SCOPED_TRACE(quit.name);
+        x_ = &x;
+        title_ = std::string(kTitle) + " - No ROM is stored in " + data().string() +
+                 ": choose Load ROM, or start with --rom <file>.";
+        // The developer window whole on the screen, its Textures tab's
+        // buttons with it.
+        const fs::path renderer_folder = dir_ / "xdg" / "dlr";
+        fs::create_directories(renderer_folder);
+        std::ofstream(renderer_folder / "dlr-imgui.ini") << "[Window][Game editor]\nPos=60,60\nSize=520,640\nCollapsed=0\n";
+        // No save folder: every dialog is the real one.
+        game_ = start({}, env({{"DISPLAY", x.name()}, {"ZRV_DEV_MODE", "1"}}));
+        window_ = game_ > 0 ? x.wait_for(title_) : 0;
+        ASSERT_NE(window_, 0u) << read_text(dir_ / "stderr.txt");
+        ASSERT_NO_FATAL_FAILURE(wait_for_shot(std::string(quit.name) + " launcher", [](const rhi_test::Screenshot& s) {
+            return std::memcmp(s.at(s.width / 2, s.height / 2), s.at(0, 0), 3) != 0 ? "" : "the launcher is not drawn";
+        }));
+        x.key(window_, XK_F1);
+        ASSERT_NO_FATAL_FAILURE(wait_for_text(std::string(quit.name) + " developer window", "Game editor"));
+        ASSERT_NO_FATAL_FAILURE(click_text(std::string(quit.name) + " textures tab", "Textures"));
+        ASSERT_NO_FATAL_FAILURE(click_text(std::string(quit.name) + " load pack", "Load pack"));
+        ASSERT_NE(x.wait_for("Open", 60s), 0u) << "no chooser\n" << read_text(dir_ / "stderr.txt");
+        if (quit.signal) {
+            ASSERT_EQ(kill(game_, SIGTERM), 0);
+        } else {
+            x.request_close(window_);
+        }
+        const int status = exit_status_within(game_, 60s);
+        if (status >= 0) game_ = -1;
+        EXPECT_EQ(status, quit.status) << read_text(dir_ / "stderr.txt");
+        EXPECT_EQ(x.find("Open"), 0u) << "the chooser stayed";
+        if (game_ > 0) {
+            kill(game_, SIGKILL);
+            waitpid(game_, nullptr, 0);
+            game_ = -1;
+        }
+    }
+}
+
 }  // namespace
