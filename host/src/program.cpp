@@ -135,6 +135,8 @@ int program_main(int argc, char** argv, const GameRegistration& game) {
     platform::raise_open_file_limit();
     // First, so that a signal's end comes after all that the exit runs.
     end_by_quit_signal_at_exit();
+    // Then every end, the early ones too, hands its waiting saves on.
+    zrv::finish_saves_at_exit();
     // A console is always there on this platform (ZRV_CONSOLE has nothing to do).
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     install_crash_handlers();

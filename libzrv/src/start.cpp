@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -273,6 +274,29 @@ bool run_game(uint8_t* rdram, zrv_context* ctx) {
     return true;
 }
 
+void finish_saves() {
+    // Never destroyed: an exit runs this while statics are destroyed. An
+    // exit from within the end finds it begun.
+    static auto* mutex = new std::recursive_mutex;
+    static bool begun = false;
+    std::lock_guard lock(*mutex);
+    if (std::exchange(begun, true)) return;
+    mods::finish_config_saves();
+    finish_deferred_saves();
+    config::write_failed_saves();
+}
+
+void finish_saves_at_exit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // The mod context first: one made after the handlers would be
+        // destroyed before they run.
+        mods::mod_context();
+        std::atexit(finish_saves);
+        std::at_quick_exit(finish_saves);
+    });
+}
+
 void start(const Configuration& config) {
     set_project_version(config.project_version);
     check_all_stored_roms();
@@ -349,14 +373,10 @@ void start(const Configuration& config) {
     // The last saves come before the renderer's end, which waits for the GPU
     // and for its compile threads of the lowest priority: a log-out or a
     // service stop that kills the program a while after its signal must not
-    // find them unwritten. The cartridge's writes of the game, the mods'
-    // changes of the last second, then the settings saves still waiting for
-    // another program's lock, then those whose write failed and that no
-    // later save made good.
+    // find them unwritten. The cartridge's writes of the game, then the
+    // end's other saves.
     save::join_save_thread();
-    mods::finish_config_saves();
-    finish_deferred_saves();
-    config::write_failed_saves();
+    finish_saves();
     guestos::events_shutdown();
     guestos::join_thread_cleaner_thread();
     if (!platform::release(rdram, kGuestWindowSize)) {

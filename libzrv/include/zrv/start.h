@@ -55,6 +55,17 @@ public:
 // mods that fail to load with end_on_failed_start, once the run has ended.
 void start(const Configuration& config);
 
+// The saves the program's end hands on, once however it ends: the mods'
+// changes of the last second, then the settings saves still waiting for
+// another program's lock (to their journals and the journal helper), then
+// those whose write failed and that no later save made good. The runtime's
+// end calls it; so does every exit, a return from main, std::exit and
+// std::quick_exit, once finish_saves_at_exit has run.
+void finish_saves();
+// For the program's start, before its first save: from here every exit
+// passes through finish_saves.
+void finish_saves_at_exit();
+
 // One round of the game entry thread: waits for a game start, then boots
 // and runs the game. True when the thread is done.
 bool run_game(uint8_t* rdram, zrv_context* ctx);

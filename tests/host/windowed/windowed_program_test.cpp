@@ -5,6 +5,9 @@
 
 #include <algorithm>
 
+#include "file_size_limit.h"
+#include "lock_holder.h"
+#include "settings_files.h"
 #include "windowed_fixture.h"
 
 namespace {
@@ -257,6 +260,92 @@ TEST_F(WindowedProgram, WithoutADisplaySaysSoAndEnds) {
     EXPECT_NE(read_text(dir_ / "stderr.txt").find("[frontend] There is no display to show the window on"),
               std::string::npos)
         << read_text(dir_ / "stderr.txt");
+}
+
+// The end without a display comes before the runtime's own, while another
+// program holds the General page's file: the defaults' save left waiting
+// for its lock is handed on all the same. The journal helper writes it once
+// that program lets go; on a full disk, where it can't be kept, the end
+// says so and promises nothing.
+class NoDisplayWithAHeldFile : public WindowedProgram {
+protected:
+    void SetUp() override {
+        WindowedProgram::SetUp();
+        fs::copy_file(JOURNAL_HELPER_PATH, dir_ / "bin" / "zrv-journal");
+        fs::create_directories(data());
+    }
+    fs::path general() const { return data() / "general.json"; }
+    // The program's end status and what it wrote on stderr.
+    int run(std::string& err) {
+        const int status = wait_status(start({"--rom", "synthetic.z64"}, env()));
+        err = read_text(file("stderr.txt"));
+        return status;
+    }
+    // The same with no ROM to store and no file larger than the size, the
+    // output read from pipes: the limit meets only the program's own files.
+    int run_on_a_full_disk(std::string& err, rlim_t file_size) {
+        for (const char* name : {"stdout.txt", "stderr.txt"}) {
+            if (mkfifo(file(name).c_str(), 0600) != 0) return -1;
+        }
+        const int out = open(file("stdout.txt").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int errors = open(file("stderr.txt").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        pid_t pid = -1;
+        {
+            zrvtest::FileSizeLimit full(file_size);
+            pid = start({}, env());
+        }
+        const int status = pid > 0 ? wait_status(pid) : -1;
+        char buffer[4096];
+        for (ssize_t n; (n = read(errors, buffer, sizeof buffer)) > 0;) err.append(buffer, size_t(n));
+        close(out);
+        close(errors);
+        return status;
+    }
+    std::vector<fs::path> journals() const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(data())) {
+            if (entry.path().extension() == ".journal") found.push_back(entry.path());
+        }
+        return found;
+    }
+};
+
+TEST_F(NoDisplayWithAHeldFile, TheWaitingSaveIsWrittenOnceTheLockGoes) {
+    zrvtest::LockHolder holder(fs::path(general().string() + ".lock"));
+    ASSERT_TRUE(holder.held());
+    std::string err;
+    EXPECT_EQ(run(err), 1) << err;
+    EXPECT_NE(err.find("[frontend] There is no display"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(general())) << "written while another program held it";
+    holder.let_go();
+    std::string written;
+    for (auto deadline = std::chrono::steady_clock::now() + 300s;
+         std::chrono::steady_clock::now() < deadline && (written = read_text(general())).empty();) {
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_NE(written.find("\"two_players\": \"Off\""), std::string::npos) << written << "\n" << err;
+}
+
+TEST_F(NoDisplayWithAHeldFile, OnAFullDiskTheEndSaysTheChangeCantBeKept) {
+    zrvtest::LockHolder holder(fs::path(general().string() + ".lock"));
+    ASSERT_TRUE(holder.held());
+    std::string err;
+    EXPECT_EQ(run_on_a_full_disk(err, 1), 1) << err;
+    const size_t ending = err.find("[frontend] There is no display");
+    ASSERT_NE(ending, std::string::npos) << err;
+    // After the end begins: a line naming the file that says its changes
+    // can't be kept, and no process promised to save it.
+    std::istringstream end(err.substr(ending));
+    bool told = false;
+    for (std::string line; std::getline(end, line);) {
+        const bool names = line.find(general().string()) != std::string::npos;
+        told = told || (names && line.find("can't be kept") != std::string::npos);
+        EXPECT_EQ(line.find("a process of its own saves it"), std::string::npos) << err;
+    }
+    EXPECT_TRUE(told) << err;
+    EXPECT_EQ(journals(), std::vector<fs::path>{});
+    holder.let_go();
+    EXPECT_FALSE(fs::exists(general()));
 }
 
 TEST_F(WindowedProgram, FrameRateIsResetOncePerDataFolder) {
