@@ -44,9 +44,22 @@ ModContext::~ModContext() {
 
 void ModContext::finish_config_saves() {
     std::lock_guard lock(mod_config_end_lock_);
-    if (!mod_config_thread_.joinable()) return;
-    queue_message(ModConfigQueueEnd{});
-    mod_config_thread_.join();
+    if (mod_config_thread_.joinable()) {
+        queue_message(ModConfigQueueEnd{});
+        mod_config_thread_.join();
+    }
+    {
+        std::lock_guard state(mod_lock_);
+        std::lock_guard config_lock(mod_config_lock_);
+        config_saves_ended_ = true;
+    }
+    write_queued_changes();
+}
+
+ModContext::WrittenIfEnded::~WrittenIfEnded() {
+    if (!context.config_saves_ended_) return;
+    std::lock_guard lock(context.mod_config_end_lock_);
+    context.write_queued_changes();
 }
 
 // ---- registration ----
@@ -369,6 +382,7 @@ std::pair<ModDetails, bool> ModContext::get_mod_details(const std::string& mod_i
 std::string ModContext::get_latest_game_mode_id() const { return latest_game_mode_id_; }
 
 void ModContext::set_latest_game_mode_id(const std::string& game_mode_id) {
+    const WrittenIfEnded written{*this};
     std::lock_guard lock(mod_lock_);
     latest_game_mode_id_ = game_mode_id;
     queue_message(ModConfigSetLatestGamemode{});
@@ -399,6 +413,7 @@ config::ConfigValue ModContext::get_mod_config_value_by_id(const std::string& mo
 void ModContext::set_mod_config_value_by_index(size_t mod_index, const std::string& option_id,
                                                const config::ConfigValue& value) {
     if (mod_index >= opened_mods_.size()) return;
+    const WrittenIfEnded written{*this};
     std::lock_guard lock(mod_config_lock_);
     ModHandle& mod = opened_mods_[mod_index];
     mod.config.set_option_value_and_refresh(option_id, value);

@@ -173,6 +173,7 @@ void ModContext::auto_enable_dependencies(const std::string& mod_id, std::unorde
 }
 
 void ModContext::enable_mod(const std::string& mod_id, bool enabled, bool trigger_save) {
+    const WrittenIfEnded written{*this};
     std::lock_guard lock(mod_lock_);
     auto found = opened_mods_by_id_.find(mod_id);
     if (found == opened_mods_by_id_.end()) return;
@@ -207,6 +208,7 @@ void ModContext::enable_mod(const std::string& mod_id, bool enabled, bool trigge
 }
 
 void ModContext::set_mod_order(const std::string& game_mode_id, const std::string& mod_id, size_t index) {
+    const WrittenIfEnded written{*this};
     std::lock_guard lock(mod_lock_);
     const int64_t game = game_mode_id.empty() ? -2 : game_index_of(game_mode_id);
     auto found = opened_mods_by_id_.find(mod_id);
@@ -270,84 +272,102 @@ json ModContext::current_mods_json() const {
     return mods_json_document(latest_game_mode_id_, enabled_mods_, order);
 }
 
-// Gathers a burst of messages until a second passes without one, then
-// writes each file once. The end message writes what is pending first, so
-// changes of the last second before exit are kept.
-void ModContext::mod_config_saving_thread() {
-    std::set<std::string> pending_mods;
+namespace {
+
+// What a burst of messages asks to be written.
+struct ConfigChanges {
+    std::set<std::string> mod_ids;
     bool mods_json_due = false;
     bool ending = false;
-    auto handle = [&](ModConfigQueue& message) {
+
+    void take(ModConfigQueue& message) {
         if (auto* save_mod = std::get_if<ModConfigQueueSaveMod>(&message)) {
-            pending_mods.insert(std::move(save_mod->mod_id));
+            mod_ids.insert(std::move(save_mod->mod_id));
         } else if (std::holds_alternative<ModConfigQueueEnd>(message)) {
             ending = true;
         } else {
             mods_json_due = true;
         }
-    };
-    while (!ending) {
+    }
+};
+
+}  // namespace
+
+// Gathers a burst of messages until a second passes without one, then
+// writes each file once. The end message writes what is pending first, so
+// changes of the last second before exit are kept.
+void ModContext::mod_config_saving_thread() {
+    ConfigChanges changes;
+    while (!changes.ending) {
         ModConfigQueue message;
         mod_config_queue_.wait_dequeue(message);
-        handle(message);
-        while (!ending && mod_config_queue_.wait_dequeue_timed(message, kQuietWindowMicroseconds)) {
-            handle(message);
+        changes.take(message);
+        while (!changes.ending && mod_config_queue_.wait_dequeue_timed(message, kQuietWindowMicroseconds)) {
+            changes.take(message);
         }
-
-        // Built under the locks, written after them: a rescan may destroy
-        // the stores meanwhile. Each write gives the file what this program
-        // changed since it last read or wrote it.
-        struct ModFile {
-            std::string mod_id;
-            fs::path path;
-            json base, document;
-        };
-        std::vector<ModFile> mod_files;
-        json mods_base, mods_document;
-        fs::path mods_json_path;
-        {
-            std::lock_guard lock(mod_lock_);
-            for (const std::string& id : pending_mods) {
-                auto found = opened_mods_by_id_.find(id);
-                if (found == opened_mods_by_id_.end()) continue;
-                std::lock_guard config_lock(mod_config_lock_);
-                const config::Config& store = opened_mods_[found->second].config;
-                mod_files.push_back({id, store.get_file_path(), store.get_file_document(), store.to_json()});
-            }
-            // A scan that couldn't open all it found has not all the
-            // user's mods, and would drop the others from the file.
-            if (mods_json_due && !unread_files_.empty()) {
-                std::fprintf(stderr, "[mods] %s not saved: %s couldn't be opened, and the state would lose it\n",
-                             mods_config_path_.c_str(), unread_files_.front().c_str());
-            } else if (mods_json_due) {
-                mods_base = mods_json_base_;
-                mods_document = current_mods_json();
-                mods_json_path = mods_config_path_;
-            }
-        }
-        std::vector<const ModFile*> written;
-        for (const ModFile& file : mod_files) {
-            if (!file.path.empty() && config::write_store_changes(file.path, file.base, file.document, true)) {
-                written.push_back(&file);
-            }
-        }
-        const bool mods_written = mods_json_due && !mods_json_path.empty() &&
-                                  write_mods_json_changes(mods_json_path, mods_base, mods_document);
-        {
-            std::lock_guard lock(mod_lock_);
-            for (const ModFile* file : written) {
-                auto found = opened_mods_by_id_.find(file->mod_id);
-                if (found == opened_mods_by_id_.end()) continue;
-                std::lock_guard config_lock(mod_config_lock_);
-                // Unless the store was read again meanwhile.
-                config::Config& store = opened_mods_[found->second].config;
-                if (store.get_file_document() == file->base) store.set_file_document(file->document);
-            }
-            if (mods_written && mods_json_base_ == mods_base) mods_json_base_ = std::move(mods_document);
-        }
-        pending_mods.clear();
-        mods_json_due = false;
+        write_config_changes(changes.mod_ids, changes.mods_json_due);
+        changes.mod_ids.clear();
+        changes.mods_json_due = false;
     }
+}
+
+void ModContext::write_queued_changes() {
+    ConfigChanges changes;
+    ModConfigQueue message;
+    while (mod_config_queue_.try_dequeue(message)) changes.take(message);
+    if (!changes.mod_ids.empty() || changes.mods_json_due) write_config_changes(changes.mod_ids, changes.mods_json_due);
+}
+
+void ModContext::write_config_changes(const std::set<std::string>& mod_ids, bool mods_json_due) {
+    // Built under the locks, written after them: a rescan may destroy the
+    // stores meanwhile. Each write gives the file what this program changed
+    // since it last read or wrote it.
+    struct ModFile {
+        std::string mod_id;
+        fs::path path;
+        json base, document;
+    };
+    std::vector<ModFile> mod_files;
+    json mods_base, mods_document;
+    fs::path mods_json_path;
+    {
+        std::lock_guard lock(mod_lock_);
+        for (const std::string& id : mod_ids) {
+            auto found = opened_mods_by_id_.find(id);
+            if (found == opened_mods_by_id_.end()) continue;
+            std::lock_guard config_lock(mod_config_lock_);
+            const config::Config& store = opened_mods_[found->second].config;
+            mod_files.push_back({id, store.get_file_path(), store.get_file_document(), store.to_json()});
+        }
+        // A scan that couldn't open all it found has not all the user's
+        // mods, and would drop the others from the file.
+        if (mods_json_due && !unread_files_.empty()) {
+            std::fprintf(stderr, "[mods] %s not saved: %s couldn't be opened, and the state would lose it\n",
+                         mods_config_path_.c_str(), unread_files_.front().c_str());
+        } else if (mods_json_due) {
+            mods_base = mods_json_base_;
+            mods_document = current_mods_json();
+            mods_json_path = mods_config_path_;
+        }
+    }
+    std::vector<const ModFile*> written;
+    for (const ModFile& file : mod_files) {
+        if (!file.path.empty() && config::write_store_changes(file.path, file.base, file.document, true)) {
+            written.push_back(&file);
+        }
+    }
+    const bool mods_written = mods_json_due && !mods_json_path.empty() &&
+                              write_mods_json_changes(mods_json_path, mods_base, mods_document);
+    std::lock_guard lock(mod_lock_);
+    for (const ModFile* file : written) {
+        auto found = opened_mods_by_id_.find(file->mod_id);
+        if (found == opened_mods_by_id_.end()) continue;
+        std::lock_guard config_lock(mod_config_lock_);
+        // Unless the store was read again meanwhile.
+        config::Config& store = opened_mods_[found->second].config;
+        if (store.get_file_document() == file->base) store.set_file_document(file->document);
+    }
+    if (mods_written && mods_json_base_ == mods_base) mods_json_base_ = std::move(mods_document);
 }
 
 }  // namespace zrv::mods

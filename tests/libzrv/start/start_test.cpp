@@ -293,8 +293,25 @@ public:
         if (!fs::exists(folder / "mods.json")) missing += " mods.json";
         return missing;
     }
+    // What the end waits for, and what it does then (a change the UI makes
+    // while it ends), in a test that needs it.
+    static inline std::string (*awaited)() = missing_saves;
+    static inline void (*then)() = nullptr;
     static std::unique_ptr<RendererContext> create(uint8_t*, guestos::renderer::WindowHandle, bool) {
         return std::make_unique<HeldRendererEnd>();
+    }
+    // The game started at once and run to its end with this renderer; what
+    // the run wrote on stderr.
+    static std::string run_game() {
+        zrv::overlays::register_overlays(nullptr, 0, 0, nullptr, 0);
+        const char* args[] = {"prog", "--game", "withrom"};
+        zrv::Configuration config;
+        config.argc = 3;
+        config.argv = args;
+        config.renderer.create_render_context = create;
+        ::testing::internal::CaptureStderr();
+        zrv::start(config);
+        return ::testing::internal::GetCapturedStderr();
     }
 
     bool valid() override { return true; }
@@ -308,9 +325,10 @@ public:
     // Held until the saves are in, for at most half a minute.
     void shutdown() override {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!(missing = missing_saves()).empty() && std::chrono::steady_clock::now() < until) {
+        while (!(missing = awaited()).empty() && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        if (then != nullptr) then();
     }
     int32_t get_display_framerate() const override { return 60; }
     float get_resolution_scale() const override { return 1.0f; }
@@ -334,19 +352,29 @@ TEST_F(RuntimeGames, TheLastSavesComeBeforeTheRenderersEnd) {
             zrv::save::copy_guest_to_save(rdram, 0x80200000, 0, 512);
             zrv::quit();
         };
-        zrv::overlays::register_overlays(nullptr, 0, 0, nullptr, 0);
-
-        const char* args[] = {"prog", "--game", "withrom"};
-        zrv::Configuration config;
-        config.argc = 3;
-        config.argv = args;
-        config.renderer.create_render_context = HeldRendererEnd::create;
-        ::testing::internal::CaptureStderr();
-        zrv::start(config);
-        const std::string err = ::testing::internal::GetCapturedStderr();
+        const std::string err = HeldRendererEnd::run_game();
         EXPECT_TRUE(entered);
         EXPECT_EQ(HeldRendererEnd::missing, "") << "not saved while the renderer's end was held\n" << err;
         EXPECT_EQ(HeldRendererEnd::missing_saves(), "") << err;
+    });
+}
+
+// The UI goes on while the renderer ends, after the mods' saving thread has
+// ended: a change it makes then (here the latest game mode, which a mod's
+// switch, its order and its settings share the queue with) is written.
+TEST_F(RuntimeGames, AModsChangeWhileTheRendererEndsIsWritten) {
+    zrvtest::in_own_process([this] {
+        HeldRendererEnd::folder = dir_;
+        HeldRendererEnd::awaited = [] {
+            return fs::exists(HeldRendererEnd::folder / "mods.json") ? std::string() : std::string(" mods.json");
+        };
+        HeldRendererEnd::then = [] { zrv::mods::set_latest_game_mode_id("after_the_end"); };
+        at_entry = [](uint8_t*) { zrv::quit(); };
+        const std::string err = HeldRendererEnd::run_game();
+        EXPECT_EQ(HeldRendererEnd::missing, "") << err;
+        std::ifstream in(dir_ / "mods.json");
+        const nlohmann::json mods = nlohmann::json::parse(in, nullptr, false);
+        EXPECT_EQ(mods.is_object() ? mods.value("latest_game_mode", "") : "", "after_the_end") << mods << "\n" << err;
     });
 }
 

@@ -5,10 +5,12 @@
 // Which mods are enabled and their order live in "mods.json"; each mod's
 // settings in its own file. Both are written by one saving thread a second
 // after the last change of a burst.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <mutex>
 #include <thread>
 #include <span>
@@ -210,8 +212,8 @@ public:
     ModContext();
     // Ends the saving thread once it has written what is pending.
     ~ModContext();
-    // The same at the program's end, before the end's saves; changes made
-    // after it are not written.
+    // The same at the program's end, before the end's saves; a change made
+    // after it is written at once, on its caller's thread.
     void finish_config_saves();
     ModContext(const ModContext&) = delete;
     ModContext& operator=(const ModContext&) = delete;
@@ -332,6 +334,18 @@ private:
     void auto_enable_dependencies(const std::string& mod_id, std::unordered_set<std::string>& into, bool callbacks);
     void queue_message(ModConfigQueue&& message);
     void mod_config_saving_thread();
+    // Writes the settings files of the mods and, when due, mods.json, as the
+    // saving thread does after a burst. Without the locks.
+    void write_config_changes(const std::set<std::string>& mod_ids, bool mods_json_due);
+    // Once the saving thread has ended, what was queued, on this thread.
+    // Under mod_config_end_lock_.
+    void write_queued_changes();
+    // Declared before a sender's locks: once it has let them go, what it
+    // queued is written if the saving thread has ended.
+    struct WrittenIfEnded {
+        ModContext& context;
+        ~WrittenIfEnded();
+    };
     // The mods.json document for the state held now; under mod_lock_.
     nlohmann::json current_mods_json() const;
 
@@ -377,6 +391,10 @@ private:
     moodycamel::BlockingConcurrentQueue<ModConfigQueue> mod_config_queue_{192};
     std::thread mod_config_thread_;
     std::mutex mod_config_end_lock_;
+    // Set under mod_lock_ and mod_config_lock_, which the senders queue
+    // under: a message queued before it is the end's to write, one queued
+    // after it its sender's.
+    std::atomic<bool> config_saves_ended_{false};
 
     // Saves the function's first bytes under the mod id and writes the jump.
     bool redirect_function(zrv_func_t* target, GenericFunction to, const std::string& mod_id);
