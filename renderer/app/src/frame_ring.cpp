@@ -23,65 +23,66 @@ bool spinUntil(Changed changed) {
 
 }  // namespace
 
-// Publications are counted once the mutex is free again, so that a consumer
-// that spins on the count finds the mutex free when it sees the change
-// instead of sleeping on it.
-void FrameRing::advanceWriteCursor() {
-    const int32_t next = (writeCursor + 1) & 3;
-    for (;;) {
-        std::unique_lock lock(cursorMutex);
-        if (next != freeCursor) {
-            writeCursor = next;
-            break;
-        }
-        lock.unlock();
-        std::this_thread::yield();
-    }
-    publications.fetch_add(1, std::memory_order_release);
+void FrameRing::wake() {
+    { std::lock_guard lock(cursorMutex); }
     cursorCondition.notify_all();
 }
 
-void FrameRing::repeatPrevious() {
-    {
-        std::lock_guard lock(cursorMutex);
-        readCursor = previousCursor();
+void FrameRing::advanceWriteCursor() {
+    const int32_t next = (writeCursor.load(std::memory_order_relaxed) + 1) & 3;
+    while (next == seenFree) {
+        seenFree = freeCursor.load(std::memory_order_acquire);
+        if (next == seenFree) {
+            std::this_thread::yield();
+        }
     }
-    publications.fetch_add(1, std::memory_order_release);
-    cursorCondition.notify_all();
+    writeCursor.store(next, std::memory_order_release);
+    wake();
+}
+
+void FrameRing::repeatPrevious() {
+    readCursor.store(previousCursor(), std::memory_order_release);
+    wake();
 }
 
 int32_t FrameRing::take(const std::atomic<bool> &running, bool *morePending, const std::atomic<bool> *errand) {
     auto asked = [&] { return errand != nullptr && errand->load(std::memory_order_acquire); };
-    std::unique_lock lock(cursorMutex);
-    if (readCursor == writeCursor && running && !asked()) {
-        const uint32_t seen = publications.load(std::memory_order_relaxed);
-        lock.unlock();
-        spinUntil([&] { return publications.load(std::memory_order_acquire) != seen || !running || asked(); });
-        lock.lock();
+    auto pending = [&] {
+        return readCursor.load(std::memory_order_acquire) != writeCursor.load(std::memory_order_acquire);
+    };
+    for (;;) {
+        if (!pending() && running && !asked() && !spinUntil([&] { return pending() || !running || asked(); })) {
+            std::unique_lock lock(cursorMutex);
+            cursorCondition.wait(lock, [&] { return pending() || !running || asked(); });
+        }
+        if (!running) {
+            return -1;
+        }
+        int32_t slot = readCursor.load(std::memory_order_acquire);
+        const int32_t write = writeCursor.load(std::memory_order_acquire);
+        if (slot == write) {
+            if (asked()) {
+                return Errand;
+            }
+            continue;
+        }
+        // repeatPrevious may have moved the cursor since: then read again.
+        const int32_t next = (slot + 1) & 3;
+        if (readCursor.compare_exchange_strong(slot, next, std::memory_order_acq_rel)) {
+            if (morePending != nullptr) {
+                *morePending = writeCursor.load(std::memory_order_acquire) != next;
+            }
+            return slot;
+        }
     }
-    cursorCondition.wait(lock, [&] { return readCursor != writeCursor || !running || asked(); });
-    if (!running) {
-        return -1;
-    }
-    if (readCursor == writeCursor) {
-        return Errand;
-    }
-    const int32_t slot = readCursor;
-    readCursor = (readCursor + 1) & 3;
-    if (morePending != nullptr) {
-        *morePending = writeCursor != readCursor;
-    }
-    return slot;
 }
 
 void FrameRing::finish() {
-    std::lock_guard lock(cursorMutex);
-    freeCursor = (freeCursor + 1) & 3;
+    freeCursor.store((freeCursor.load(std::memory_order_relaxed) + 1) & 3, std::memory_order_release);
 }
 
-bool FrameRing::hasPending() {
-    std::lock_guard lock(cursorMutex);
-    return readCursor != writeCursor;
+bool FrameRing::hasPending() const {
+    return readCursor.load(std::memory_order_acquire) != writeCursor.load(std::memory_order_acquire);
 }
 
 // An id seen in latest is taken from there: the publisher may still hold the

@@ -109,10 +109,12 @@ struct WorkloadQueue final : WorkloadProducer {
     std::condition_variable idleCondition;
     std::mutex workerMutex;
     std::mutex workloadMutex;
-    std::atomic<bool> running{false};
+    // Read by both sides as they spin: on a line that neither writes while
+    // they hand over.
+    alignas(64) std::atomic<bool> running{false};
     std::atomic<bool> ubershadersOnly{false};
     std::atomic<bool> ubershadersVisible{false};
-    ProfilingTimer rendererCpuTimer{120};
+    alignas(64) ProfilingTimer rendererCpuTimer{120};
     ProfilingTimer rendererGpuTimer{120};
     ProfilingTimer matchingTimer{120};
     ProfilingTimer workloadTimer{120};
