@@ -120,26 +120,43 @@ TEST_F(WindowClose, AQuitWhileTheInstallChooserIsOpenEndsTheProgram) {
 }
 
 // A fatal error of the UI's in a frame (as a mod's misuse of the UI gives)
-// while the Install Mods chooser is open: its box waits behind the chooser.
-// SIGTERM then ends the program within the quit's time, with the fatal
-// error's status and its line, the chooser gone.
-TEST_F(WindowClose, AQuitWhileAFatalBoxWaitsBehindTheChooserEndsTheProgram) {
+// waits on its box, the frame holding the UI's lock. Behind the Install Mods
+// chooser, SIGTERM ends the program; shown on its own, the window's close
+// does (it asked the UI first and waited for good). Each within the quit's
+// time, with the fatal error's status and its line, no chooser or box left.
+TEST_F(WindowClose, AQuitWhileAFatalBoxWaitsEndsTheProgram) {
+    struct Case {
+        const char* name;
+        bool chooser;
+    };
+    const Case cases[] = {{"behind the chooser, SIGTERM", true}, {"shown, the window's close", false}};
     XServer x(dir_, "1280x800x24");
     ASSERT_NE(x.display(), nullptr) << "no X server could be started";
-    Box install;
-    ASSERT_NO_FATAL_FAILURE(start_on_the_mods_page(x, "fatal", install));
-    click_at(w_, install.mid_x(), install.mid_y());
-    ASSERT_NE(x.wait_for(kChooser), 0u) << "no chooser\n" << read_text(file("stderr.txt"));
-    ASSERT_NO_FATAL_FAILURE(pad("fatal"));
-    size_t at = 0;
-    ASSERT_TRUE(wait_for_output("[fatal] in the frame", at)) << "no frame updated the element";
-    ASSERT_EQ(kill(game_, SIGTERM), 0);
-    EXPECT_EQ(ended(kQuitTime), 1) << read_text(file("stderr.txt"));
-    EXPECT_EQ(x.find(kChooser), 0u) << "the chooser stayed";
-    EXPECT_NE(read_text(file("stdout.txt")).find("[ERROR] Fatal error in mod - Internal error in UI context.", at),
-              std::string::npos)
-        << read_text(file("stdout.txt")).substr(at);
-    kill_left_program();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Box install;
+        ASSERT_NO_FATAL_FAILURE(start_on_the_mods_page(x, c.name, install));
+        if (c.chooser) {
+            click_at(w_, install.mid_x(), install.mid_y());
+            ASSERT_NE(x.wait_for(kChooser), 0u) << "no chooser\n" << read_text(file("stderr.txt"));
+        }
+        ASSERT_NO_FATAL_FAILURE(pad("fatal"));
+        size_t at = 0;
+        ASSERT_TRUE(wait_for_output("[fatal] in the frame", at)) << "no frame updated the element";
+        if (c.chooser) {
+            ASSERT_EQ(kill(game_, SIGTERM), 0);
+        } else {
+            ASSERT_NE(x.wait_for(kTitle), 0u) << "no box\n" << read_text(file("stderr.txt"));
+            x.request_close(w_);
+        }
+        EXPECT_EQ(ended(kQuitTime), 1) << read_text(file("stderr.txt"));
+        EXPECT_EQ(x.find(kChooser), 0u) << "the chooser stayed";
+        EXPECT_EQ(x.find(kTitle), 0u) << "the box stayed";
+        EXPECT_NE(read_text(file("stdout.txt")).find("[ERROR] Fatal error in mod - Internal error in UI context.", at),
+                  std::string::npos)
+            << read_text(file("stdout.txt")).substr(at);
+        kill_left_program();
+    }
 }
 
 // Two presses of the pad's A on "Install Mods", the second before the

@@ -106,6 +106,8 @@ void run_native_dialog(std::function<std::function<void()>()> dialog, std::funct
 // For an error that ends the program: the box, then the caller ends. From
 // the draw hook it waits on the dialog thread's box, which a quit closes.
 void fatal_message_box(const std::string& text);
+// A frame waits on a fatal box, holding the UI's lock until the box closes.
+bool fatal_box_waiting();
 
 void queue_event(const SDL_Event& event);
 // The events queued so far, and those of them that finished frames have

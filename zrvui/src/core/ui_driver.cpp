@@ -63,6 +63,8 @@ std::vector<FurtherFont> further_fonts;
 // Under the UI mutex: what waits for the frame under way to be presented.
 std::vector<std::function<void()>> after_frame;
 thread_local bool in_draw = false;
+// Fatal boxes a frame waits on, holding the UI's lock.
+std::atomic<int> fatal_boxes_waiting{0};
 
 // The actions of native dialogs that have ended, for the next draw.
 struct DialogAnswer {
@@ -335,6 +337,7 @@ void fatal_message_box(const std::string& text) {
             shown->end(false);
         },
         [shown] { shown->end(true); });
+    fatal_boxes_waiting.fetch_add(1);
     std::unique_lock lock(shown->mutex);
     bool closed = false;
     while (!shown->ended.wait_for(lock, std::chrono::milliseconds(20), [&] { return shown->done; })) {
@@ -343,6 +346,7 @@ void fatal_message_box(const std::string& text) {
             platform::close_dialogs();
         }
     }
+    fatal_boxes_waiting.fetch_sub(1);
     // A box a quit dropped before it showed: the error still reaches the
     // console, as the box's close would have left it.
     if (shown->dropped) {
@@ -350,6 +354,8 @@ void fatal_message_box(const std::string& text) {
         std::fflush(stdout);
     }
 }
+
+bool fatal_box_waiting() { return fatal_boxes_waiting.load() > 0; }
 
 void queue_event(const SDL_Event& event) {
     queued_event_total.fetch_add(1);

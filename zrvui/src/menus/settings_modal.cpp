@@ -1,9 +1,11 @@
 #include "zrvui/menus/settings_modal.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "zrv/runtime.h"
 #include "zrvinput/controls_file.h"
@@ -157,7 +159,17 @@ void save_open_tab() {
 }
 
 bool ask_before_quit() {
-    std::lock_guard lock(ui_mutex());
+    // A frame that waits on a fatal box holds the UI's lock until the box
+    // closes, and the program ends after it: the close then quits, which
+    // closes the box, instead of waiting for a person.
+    std::unique_lock lock(ui_mutex(), std::defer_lock);
+    while (!lock.try_lock()) {
+        if (fatal_box_waiting()) {
+            zrv::quit();
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     TabbedModal* modal = registry().modal;
     if (modal == nullptr || !modal->is_open || !is_context_shown(modal->context)) return false;
     const int32_t index = modal->current_tab_index;
