@@ -124,6 +124,7 @@ TEST_F(Dumps, AnImageInThePackFolderBecomesTheHashesReplacement) {
     answer(pack / "sub" / ".." / "sub" / "new.png");
     press(idOf("Replace"));
     panel(0x30, ReplacementShift::None);
+    panel(0x30, ReplacementShift::None);  // the answer, a frame later
     EXPECT_TRUE(debugger.fileDialogResults->textureReplacementPath.empty());
     EXPECT_FALSE(popupOpen(0x30, "Replace error"));
     {
@@ -140,6 +141,7 @@ TEST_F(Dumps, AnImageInThePackFolderBecomesTheHashesReplacement) {
     // A sibling of the pack folder is reached through "..".
     answer(temp.path / "other" / "x.png");
     press(idOf("Replace"));
+    panel(0x32);
     panel(0x32);
     EXPECT_FALSE(popupOpen(0x32, "Replace error"));
 
@@ -210,6 +212,7 @@ TEST_F(TileDumps, PngHasTheCachedTexturesSizeDecodedWithTheCapturedTile) {
     answer(png);
     press(idOf("Dump PNG"));
     buttons();
+    buttons();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].kind, platform::FileDialogKind::Save);
     EXPECT_EQ(requests[0].filters[0].name, "PNG Files");
@@ -236,6 +239,7 @@ TEST_F(TileDumps, TmemDumpWritesTheStoredBytes) {
     answer(bin);
     press(idOf("Dump TMEM"));
     buttons();
+    buttons();
     EXPECT_EQ(requests.at(0).filters.at(0).name, "BIN Files");
     EXPECT_EQ(readText(bin), std::string(stored.begin(), stored.end()));
     EXPECT_TRUE(debugger.fileDialogResults->tmemDumpPath.empty());
@@ -244,14 +248,17 @@ TEST_F(TileDumps, TmemDumpWritesTheStoredBytes) {
 TEST_F(TileDumps, CancelledOrUncachedRequestsWriteNothing) {
     press(idOf("Dump PNG"));  // cancelled
     buttons();
+    buttons();
     EXPECT_TRUE(debugger.fileDialogResults->pngDumpPath.empty());
 
     // Not in the cache: both requests are dropped.
     answer(temp.path / "a.png");
     press(idOf("Dump PNG"));
     buttons();
+    buttons();
     answer(temp.path / "a.bin");
     press(idOf("Dump TMEM"));
+    buttons();
     buttons();
     EXPECT_TRUE(debugger.fileDialogResults->pngDumpPath.empty());
     EXPECT_TRUE(debugger.fileDialogResults->tmemDumpPath.empty());
@@ -262,6 +269,7 @@ TEST_F(TileDumps, CancelledOrUncachedRequestsWriteNothing) {
     cacheTexture(0x60, 4, 4, tmem);
     answer(temp.path / "b.png");
     press(idOf("Dump PNG"));
+    buttons();
     buttons();
     ASSERT_TRUE(fs::exists(temp.path / "b.png"));
     debugger.fileDialogResults->pngDumpPath = temp.path / "c.png";
@@ -282,9 +290,10 @@ TEST_F(Dumps, ShaderDumpsWriteTheGeneratedTexts) {
         const fs::path path = temp.path / (std::string(k.button) + ".hlsl");
         answer(path);
         press(idOf(k.button));
+        frame([&] { debugger.dumpShaderButtons(call); });
         frame([&] {
             debugger.dumpShaderButtons(call);
-            // Written by the time the buttons return.
+            // Written by the time the buttons that take the answer return.
             EXPECT_EQ(readText(path), k.text) << k.button;
         });
         EXPECT_EQ(requests.back().filters.at(0).name, "HLSL");

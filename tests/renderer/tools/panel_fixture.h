@@ -12,6 +12,7 @@
 
 #include "dlr/display_lists/debugger_state.h"
 #include "imgui_headless.h"
+#include "platform/dialog_thread.h"
 #include "platform/file_dialog.h"
 
 namespace panel_test {
@@ -35,13 +36,19 @@ struct Panels : ::testing::Test {
         });
         frame([] {});  // the test window exists from here on
     }
-    void TearDown() override { platform::set_file_dialog_provider({}); }
+    void TearDown() override {
+        platform::wait_for_dialogs();
+        platform::set_file_dialog_provider({});
+    }
 
     // Runs one frame of body in the test window; returns the logged text
-    // (tree nodes as they are; popups log nothing).
+    // (tree nodes as they are; popups log nothing). A file dialog the frame
+    // asked for has been asked by then; the next frame takes its answer.
     template <typename Body>
     std::string frame(Body body) {
-        return ui.frameText(body, 0);
+        std::string text = ui.frameText(body, 0);
+        platform::wait_for_dialogs();
+        return text;
     }
     // The identifier of label in the test window's own scope.
     static ImGuiID idOf(const char *label) { return ImGui::FindWindowByName("Test")->GetID(label); }

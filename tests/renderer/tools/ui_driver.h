@@ -43,11 +43,14 @@ struct UiDriver {
 
     ImGuiContext &g() { return ui ? *ui->context : *ImGui::GetCurrentContext(); }
 
-    // The file dialogs an earlier frame asked for have answered by then.
+    // The file dialogs an earlier frame asked for have answered by then, and
+    // those this one asks for by its end (the next frame takes the answer),
+    // so a test's scripted answers go to the dialog it means.
     void frame() {
         platform::wait_for_dialogs();
         if (!ui) {
             body();
+            platform::wait_for_dialogs();
             return;
         }
         clipboard.clear();
@@ -59,6 +62,7 @@ struct UiDriver {
         }
         ImGui::Render();
         text = clipboard;
+        platform::wait_for_dialogs();
     }
 
     void moveTo(ImVec2 position) {
