@@ -106,7 +106,7 @@ std::optional<ControllerIdentity> identity_from_json(const json& guid) {
 }
 
 bool parse_stream(platform::RegularFileStream&& in, json& out) {
-    if (!in.is_open() || !in.good()) {
+    if (!in.is_open() || !in.good() || in.file().size() > zrv::config::kSettingsFileBytes) {
         return false;
     }
     try {
@@ -428,36 +428,51 @@ void load_controls_config(const std::filesystem::path& path) {
 
 namespace {
 
-// The write of a save of the controls: data holds its document and whether
-// the file was unread when the base was taken.
-zrv::config::ChangesWrite controls_write(const std::filesystem::path& path, const json& data) {
-    const json document = data.value("document", json());
-    const bool unread_base = data.value("unread_base", false);
-    return [path, document, unread_base](const json& base) -> zrv::config::WriteResult {
-        json current;
+// A save of the controls: data holds its document and whether the file was
+// unread when the base was taken.
+zrv::config::JournalKind controls_kind() {
+    using zrv::config::KindRead;
+    zrv::config::JournalKind kind;
+    kind.check = [](const json& data) -> std::string {
+        auto unread = data.find("unread_base");
+        return unread != data.end() && unread->is_boolean() ? "" : "its \"unread_base\" is not true or false";
+    };
+    kind.read = [](const std::filesystem::path& path, const json&) {
+        KindRead read;
         std::string refused;
         bool unread = false;
-        const bool readable = read_file_or_backup(path, current, refused, unread);
+        const bool readable = read_file_or_backup(path, read.document, refused, unread);
         if (unread) {
             zrv::config::report_failed_save("controls", path, "what it holds can't be read first (" + refused + ")");
-            return false;
+            read.state = KindRead::State::NotNow;
+        } else {
+            read.state = readable ? KindRead::State::Read : KindRead::State::Unusable;
         }
+        return read;
+    };
+    kind.merge = [](const std::filesystem::path& path, const KindRead& current, const json& base,
+                    const json& data) -> std::optional<json> {
+        const json document = data.value("document", json());
+        if (current.state != KindRead::State::Read) return document;
         // The older form takes no changes alone, and the defaults would go
         // over what it holds, until a load reads it.
-        if (readable && unread_base && (!current.is_object() || !current.contains("version"))) {
+        if (data.value("unread_base", false) &&
+            (!current.document.is_object() || !current.document.contains("version"))) {
             zrv::config::report_failed_save("controls", path,
                                             "it wasn't read at the start, and its older form can't take only the "
                                             "changes made since");
-            return zrv::config::WriteResult::Kind::Refused;
+            return std::nullopt;
         }
-        return write_json_file(path, readable ? merge_controls(current, base, document) : document);
+        return merge_controls(current.document, base, document);
     };
+    kind.write = write_json_file;
+    return kind;
 }
 
 }  // namespace
 
 void register_controls_journal() {
-    static const bool registered = (zrv::config::register_journal_kind("controls", controls_write), true);
+    static const bool registered = (zrv::config::register_journal_kind("controls", controls_kind()), true);
     (void)registered;
 }
 
@@ -489,9 +504,21 @@ bool load_controls_file(const std::filesystem::path& path) {
     const int keyboard_sp = get_sp_keyboard_profile_index();
     const int controller_sp = get_sp_controller_profile_index();
 
+    // Journals other programs left are written first, or while another
+    // program holds the lock, taken in memory.
+    register_controls_journal();
+    const bool rolled = zrv::config::roll_journals_forward(path);
     json root;
     std::string passing;
-    if (!read_json_file(path, root, &passing)) {
+    bool read = read_json_file(path, root, &passing);
+    if (!rolled && passing.empty()) {
+        json merged = zrv::config::with_journals(path, read ? root : json(), read);
+        if (!merged.is_null()) {
+            root = std::move(merged);
+            read = true;
+        }
+    }
+    if (!read) {
         apply_default_bindings(keyboard_sp, InputDevice::Keyboard);
         apply_default_bindings(controller_sp, InputDevice::Controller);
         return passing.empty();

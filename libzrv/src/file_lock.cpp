@@ -55,7 +55,7 @@ using Clock = std::chrono::steady_clock;
 // waits; the one that waits stands for every save made since the last write.
 struct FileSaves {
     std::function<bool()> waiting;
-    Journal waiting_journal;
+    SaveJournal waiting_journal;
     uint64_t waiting_id = 0;
     // The last save that ran (or that was handed on) and what it returned.
     uint64_t done_id = 0;
@@ -67,6 +67,8 @@ struct FileSaves {
     // doesn't wait on its caller's thread.
     bool held_elsewhere = false;
     bool said_waiting = false;
+    // The waiting save's journal is written: only then is the wait told.
+    bool journal_kept = false;
     // Left to a journal at the end: so is every later save of the file,
     // after the one before.
     bool handed = false;
@@ -189,18 +191,20 @@ JournalHelper& journal_helper_setting() {
 // A save handed on: its file, and how to keep it in a journal.
 struct Handed {
     fs::path path;
-    Journal journal;
+    SaveJournal journal;
 };
 
 // Keeps the journal of a save that waits for another program's lock
-// current, so that no end of this program loses it. Without the mutex.
-void keep_journal(const fs::path& path, const Journal& journal) {
-    if (!journal) return;
+// current, so that no end of this program loses it; whether it is written
+// (without a journal, the save waits in memory). Without the mutex.
+bool keep_journal(const fs::path& path, const SaveJournal& journal) {
+    if (!journal) return true;
     try {
-        journal(false);
+        return journal.keep();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "[files] Couldn't save %s: %s\n", path.c_str(), e.what());
     }
+    return false;
 }
 
 // Saves that can't wait here for their locks (the program ends, or no
@@ -215,7 +219,7 @@ void hand_to_journals(const std::vector<Handed>& saves, bool ending) {
         bool kept = false;
         if (save.journal) {
             try {
-                kept = save.journal(true);
+                kept = save.journal.hand_on();
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "[files] Couldn't save %s: %s\n", save.path.c_str(), e.what());
             }
@@ -247,7 +251,7 @@ void hand_to_journals(const std::vector<Handed>& saves, bool ending) {
 Handed take_waiting(const fs::path& path, FileSaves& file) {
     Handed handed{path, std::move(file.waiting_journal)};
     file.waiting = nullptr;
-    file.waiting_journal = nullptr;
+    file.waiting_journal = {};
     file.done_id = file.waiting_id;
     file.done_result = true;
     return handed;
@@ -293,11 +297,14 @@ void serve_file(const fs::path& path, bool own_thread) {
             taken = try_lock(lock_path, lock.fd, false);
             if (taken == Taken::Busy) {
                 guard.lock();
+                const SaveJournal journal = file.waiting_journal;
+                guard.unlock();
+                const bool kept = keep_journal(path, journal);
+                guard.lock();
                 file.held_elsewhere = true;
-                const Journal journal = file.waiting_journal;
+                file.journal_kept = kept;
                 saves.changed.notify_all();
                 guard.unlock();
-                keep_journal(path, journal);
                 taken = try_lock(lock_path, lock.fd, true);
             }
         } else if (lock.fd >= 0) {
@@ -322,7 +329,7 @@ void serve_file(const fs::path& path, bool own_thread) {
         const uint64_t id = file.waiting_id;
         std::function<bool()> update = std::move(file.waiting);
         file.waiting = nullptr;
-        file.waiting_journal = nullptr;
+        file.waiting_journal = {};
         file.running = true;
         guard.unlock();
         bool result = false;
@@ -343,6 +350,7 @@ void serve_file(const fs::path& path, bool own_thread) {
     file.served = false;
     file.threaded = false;
     file.said_waiting = false;
+    file.journal_kept = false;
     saves.changed.notify_all();
 }
 
@@ -361,11 +369,12 @@ void start_serving(const fs::path& path, FileSaves& file, std::unique_lock<std::
 
 }  // namespace
 
-bool with_file_lock(const fs::path& path, std::function<bool()> update, Journal journal) {
+bool with_file_lock(const fs::path& path, std::function<bool()> update, SaveJournal journal) {
     DeferredSaves& saves = deferred_saves();
     std::unique_lock guard(saves.mutex);
     FileSaves& file = saves.files[path];
     const uint64_t id = ++saves.last_id;
+    const bool journaled = bool(journal);
     const bool held = file.held_elsewhere;
     if (file.handed) {
         guard.unlock();
@@ -374,7 +383,7 @@ bool with_file_lock(const fs::path& path, std::function<bool()> update, Journal 
     }
     // A save left waiting for another program's lock is in its journal
     // before this returns; one that finds the lock free writes none.
-    Journal keep;
+    SaveJournal keep;
     // At the end the pause would only delay this program: it saves no more.
     if (!file.served && (saves.ending || Clock::now() >= file.quiet_until || file.quiet_pid != ::getpid())) {
         // In flight from here: the end waits for it.
@@ -426,8 +435,9 @@ bool with_file_lock(const fs::path& path, std::function<bool()> update, Journal 
     start_serving(path, file, guard);
     if (keep) {
         guard.unlock();
-        keep_journal(path, keep);
+        const bool kept = keep_journal(path, keep);
         guard.lock();
+        file.journal_kept = kept;
     }
     const auto written = [&] { return file.done_id >= id; };
     if (saves.ending) {
@@ -452,7 +462,7 @@ bool with_file_lock(const fs::path& path, std::function<bool()> update, Journal 
         }
         return true;
     }
-    if (!file.said_waiting) {
+    if (!file.said_waiting && (file.journal_kept || !journaled)) {
         file.said_waiting = true;
         std::fprintf(stderr, "[files] %s is locked by another program: saving it once that program lets go\n",
                      path.c_str());
@@ -462,6 +472,14 @@ bool with_file_lock(const fs::path& path, std::function<bool()> update, Journal 
 
 bool with_file_lock_waiting(const fs::path& path, const std::function<bool()>& update) {
     return run_locked(path, update);
+}
+
+std::optional<bool> with_free_file_lock(const fs::path& path, const std::function<bool()>& update) {
+    const fs::path lock_path = platform::fitted_sibling(path, ".lock");
+    LockFile lock;
+    open_lock_file(lock_path, lock);
+    if (lock.fd >= 0 && try_lock(lock_path, lock.fd, false) == Taken::Busy) return std::nullopt;
+    return update();
 }
 
 void set_journal_helper(const fs::path& program) {

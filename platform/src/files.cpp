@@ -37,7 +37,11 @@ RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
     return *this;
 }
 
-bool RegularFile::open(const std::filesystem::path& path) {
+bool RegularFile::open(const std::filesystem::path& path) { return open_with(path, false); }
+
+bool RegularFile::open_own(const std::filesystem::path& path) { return open_with(path, true); }
+
+bool RegularFile::open_with(const std::filesystem::path& path, bool own) {
     close();
     error_ = 0;
     size_ = 0;
@@ -45,15 +49,20 @@ bool RegularFile::open(const std::filesystem::path& path) {
     reason_.clear();
     // Non-blocking, so that opening a FIFO without a writer returns at once;
     // the kind is then checked on the opened file, not on the name.
-    const int fd = retry_interrupted([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); });
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (own ? O_NOFOLLOW : 0);
+    const int fd = retry_interrupted([&] { return ::open(path.c_str(), flags); });
     struct stat st{};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
+    if (fd < 0 && own && errno == ELOOP) {
+        reason_ = "it is a link";
+    } else if (fd < 0 || ::fstat(fd, &st) != 0) {
         error_ = errno;
         reason_ = std::strerror(error_);
     } else if (S_ISDIR(st.st_mode)) {
         reason_ = "it is a folder, not a file";
     } else if (!S_ISREG(st.st_mode)) {
         reason_ = "it is not a regular file (a pipe, socket or device)";
+    } else if (own && st.st_uid != ::geteuid()) {
+        reason_ = "it belongs to another user";
     } else {
         // Reads of a regular file never wait; blocking mode again all the same.
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

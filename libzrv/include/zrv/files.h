@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <ios>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -87,19 +88,29 @@ platform::RegularFileStream open_input_file_or_backup(const std::filesystem::pat
 // update runs unlocked and one line per lock file says so.
 //
 // journal (given with each update of path) keeps what the update would
-// write in a journal beside the file and returns whether it could. An
-// update left waiting for another program's lock is kept so at once,
-// journal(false), and again by each update that takes its place, so that
-// the change outlives this program however it ends; the update, once it
-// runs under the lock, removes that journal. An update that can't wait here
-// for the lock (the program ends, or no thread can be had) is not run:
-// journal(true) hands it to its journal for good, and a process of its own
-// (the journal helper) writes the journal once the other program lets go.
-// A line says so, or that no such process could be started and the journal
-// waits for the next program that saves the file. Without a journal the
-// update is lost, and a line says so.
-using Journal = std::function<bool(bool handed)>;
-bool with_file_lock(const std::filesystem::path& path, std::function<bool()> update, Journal journal = {});
+// write in a journal beside the file. An update left waiting for another
+// program's lock is kept so at once (journal.keep) and again by each update
+// that takes its place, so that the change outlives this program however it
+// ends; the update, once it runs under the lock, removes that journal. The
+// line that the file waits for the lock comes once its journal is written.
+// An update that can't wait here for the lock (the program ends, or no
+// thread can be had) is not run: journal.hand_on gives its journal to a
+// process of its own (the journal helper), which writes it once the other
+// program lets go. A line says so, or that no such process could be started
+// and the journal waits for the next program that saves the file. Without a
+// journal the update is lost, and a line says so. Each returns whether the
+// journal was written; one that fails has said so.
+struct SaveJournal {
+    std::function<bool()> keep;
+    std::function<bool()> hand_on;
+    explicit operator bool() const { return bool(keep) && bool(hand_on); }
+};
+bool with_file_lock(const std::filesystem::path& path, std::function<bool()> update, SaveJournal journal = {});
+
+// Runs update holding path's lock when no one holds it now: update's
+// result; nothing, with update not run, while another holds it. Where no
+// lock can be had, update runs unlocked.
+std::optional<bool> with_free_file_lock(const std::filesystem::path& path, const std::function<bool()>& update);
 
 // Runs update holding path's lock, blocked until it is had (or without it
 // where none can be had); for a process that has nothing else to do.

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "zrv/config/config.h"
+
 namespace zrv::config {
 
 // Says what is wrong with a parsed document's shape, or nothing.
@@ -22,14 +24,33 @@ std::string mod_document_problem(const nlohmann::json& document);
 bool read_json_file_checked(const std::filesystem::path& path, nlohmann::json& document, const DocumentCheck& check,
                             bool report = true, std::string* passing = nullptr);
 
-// The journals beside a file ("<file>.<order>.journal", the name cut short
-// as the temporary files' are), which hold saves another program writes
-// later: written whole under a name of their own (no lock needed, as no
-// other writer takes that name) and found in the order they were written.
+// The journals beside a file ("<file>.<order><writer>.journal", the name
+// cut short as the temporary files' are), which hold saves another program
+// writes later: written whole under a name of their own (no lock needed, as
+// no other writer takes that name). order is one past every journal of the
+// file found as it is written, so a later journal sorts after the ones it
+// saw whatever the clock says; writer is the process that wrote it and its
+// start, so that only its newest is taken.
+struct FoundJournal {
+    std::filesystem::path name;
+    uint64_t order = 0;
+    uint64_t writer = 0;
+};
+uint64_t this_writer();
 // name (when given) gets the journal's name.
 bool write_journal(const std::filesystem::path& path, const nlohmann::json& journal, std::string& why,
                    std::filesystem::path* name = nullptr);
-bool read_journal(const std::filesystem::path& journal_path, nlohmann::json& journal, std::string& why);
-std::vector<std::filesystem::path> find_journals(const std::filesystem::path& path);
+// In their order; those a newer one of the same writer replaces are in
+// replaced.
+std::vector<FoundJournal> find_journals(const std::filesystem::path& path,
+                                        std::vector<FoundJournal>* replaced = nullptr);
+// Reads and checks a journal of path (see kJournalBytes): false, with why,
+// for one that can't be taken.
+bool read_journal(const std::filesystem::path& path, const std::filesystem::path& journal_path,
+                  nlohmann::json& journal, std::string& why);
+// The kind of a settings store's save ("store").
+JournalKind store_kind();
+// The kind registered under name; empty when none is.
+JournalKind find_journal_kind(const std::string& name);
 
 }  // namespace zrv::config

@@ -402,9 +402,20 @@ bool Config::load_config(const ConfigLoader& loader) {
     }
     // What a failed write left for later saves predates what is read now.
     forget_failed_save(path);
+    // Journals other programs left are written first, or while another
+    // program holds the lock, taken in memory.
+    const bool rolled = roll_journals_forward(path);
     json document;
-    if (!read_json_file_checked(path, document, is_mod_config ? mod_document_problem : page_document_problem, true,
-                                &unread)) {
+    bool read = read_json_file_checked(path, document, is_mod_config ? mod_document_problem : page_document_problem,
+                                       true, &unread);
+    if (!rolled && unread.empty()) {
+        json merged = with_journals(path, read ? document : json(), read);
+        if (!merged.is_null() && (is_mod_config ? mod_document_problem : page_document_problem)(merged).empty()) {
+            document = std::move(merged);
+            read = true;
+        }
+    }
+    if (!read) {
         if (requires_confirmation) {
             revert_temp_config();
         }

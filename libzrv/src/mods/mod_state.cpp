@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "zrv/config/config.h"
@@ -34,8 +35,22 @@ bool take_strings(const json& value, std::vector<std::string>& out) {
 
 bool read_mods_json(const fs::path& path, std::string& latest_game_mode, std::unordered_set<std::string>& enabled,
                     std::vector<std::string>& order, std::string* passing) {
+    // Journals other programs left are written first, or while another
+    // program holds the lock, taken in memory.
+    register_mods_journal();
+    const bool rolled = config::roll_journals_forward(path);
     json document;
-    if (!config::read_json_with_backup(path, document, true, passing)) return false;
+    std::string unread;
+    bool read = config::read_json_with_backup(path, document, true, &unread);
+    if (passing != nullptr) *passing = unread;
+    if (!rolled && unread.empty()) {
+        json merged = config::with_journals(path, read ? document : json(), read);
+        if (!merged.is_null()) {
+            document = std::move(merged);
+            read = true;
+        }
+    }
+    if (!read) return false;
     if (!document.is_object()) return true;
     if (auto it = document.find("enabled_mods"); it != document.end()) {
         if (std::vector<std::string> ids; take_strings(*it, ids)) enabled.insert(ids.begin(), ids.end());
@@ -84,17 +99,27 @@ json enabled_as_members(json document) {
 
 namespace {
 
-// The write of a save of "mods.json": data holds its document.
-config::ChangesWrite mods_json_write(const fs::path& path, const json& data) {
-    const json document = data.value("document", json());
-    return [path, document](const json& base) -> config::WriteResult {
-        json current;
+// A save of "mods.json": data holds its document.
+config::JournalKind mods_json_kind() {
+    config::JournalKind kind;
+    kind.read = [](const fs::path& path, const json&) {
+        config::KindRead read;
         std::string passing;
-        if (!base.is_object() || !document.is_object() ||
-            !config::read_json_with_backup(path, current, false, &passing) || !current.is_object()) {
-            return config::writable_after_read(path, passing) && config::write_json_with_backup(path, document);
+        if (config::read_json_with_backup(path, read.document, false, &passing)) {
+            read.state = read.document.is_object() ? config::KindRead::State::Read : config::KindRead::State::Unusable;
+        } else {
+            read.state = config::writable_after_read(path, passing) ? config::KindRead::State::Unusable
+                                                                    : config::KindRead::State::NotNow;
         }
-        json merged = config::merge_json_changes(enabled_as_members(current), enabled_as_members(base),
+        return read;
+    };
+    kind.merge = [](const fs::path&, const config::KindRead& current, const json& base,
+                    const json& data) -> std::optional<json> {
+        const json document = data.value("document", json());
+        if (!base.is_object() || !document.is_object() || current.state != config::KindRead::State::Read) {
+            return document;
+        }
+        json merged = config::merge_json_changes(enabled_as_members(current.document), enabled_as_members(base),
                                                  enabled_as_members(document));
         // Only mods opened here are written, all of them in the order.
         std::vector<std::string> opened;
@@ -117,14 +142,16 @@ config::ChangesWrite mods_json_write(const fs::path& path, const json& data) {
             if (listed.insert(id).second) kept.push_back(id);
         }
         merged["mod_order"] = kept;
-        return config::write_json_with_backup(path, merged);
+        return merged;
     };
+    kind.write = config::write_json_with_backup;
+    return kind;
 }
 
 }  // namespace
 
 void register_mods_journal() {
-    static const bool registered = (config::register_journal_kind("mods", mods_json_write), true);
+    static const bool registered = (config::register_journal_kind("mods", mods_json_kind()), true);
     (void)registered;
 }
 

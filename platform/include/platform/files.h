@@ -46,6 +46,9 @@ public:
     // False when the file can't be opened or is not a regular file; reason()
     // then says why, in words fit for a message after the path.
     bool open(const std::filesystem::path& path);
+    // The same for a file another program or person may have put there: no
+    // link at the name is followed, and a file of another user is refused.
+    bool open_own(const std::filesystem::path& path);
     void close();
     // Hands the descriptor to the caller, who closes it.
     int release() { return std::exchange(fd_, -1); }
@@ -72,6 +75,7 @@ public:
     int64_t read(void* out, size_t count);
 
 private:
+    bool open_with(const std::filesystem::path& path, bool own);
     int fd_ = -1;
     int error_ = 0;
     uint64_t size_ = 0;

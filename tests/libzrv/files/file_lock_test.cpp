@@ -37,6 +37,7 @@
 #include "lock_holder.h"
 #include "own_process.h"
 #include "platform/file_limit.h"
+#include "shared_files.h"
 #include "zrv/config/config.h"
 #include "zrv/files.h"
 #include "zrv/mods/mod_context.h"
@@ -58,42 +59,14 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The file's document; null while it can't be parsed.
-json read_json(const fs::path& path) {
-    try {
-        return json::parse(read_text(path));
-    } catch (const json::exception&) {
-        return json();
-    }
-}
-
-// Waits until done() holds, failing with what was waited for after a minute.
-bool wait_for(const std::string& what, const std::function<bool()>& done) {
-    for (const auto end = Clock::now() + std::chrono::seconds(60); !done();) {
-        if (Clock::now() > end) {
-            ADD_FAILURE() << "still waiting for " << what;
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using zrvtest::read_json;
+using zrvtest::read_text;
+using zrvtest::wait_for;
 
 // The file holds document and no program holds its lock: a save left to a
 // process of its own has ended.
 bool settled(const fs::path& path, const json& document) {
-    if (read_json(path) != document) return false;
-    const int fd = ::open(zrv::with_suffix(path, ".lock").c_str(), O_RDONLY | O_CLOEXEC);
-    const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (fd >= 0) ::close(fd);
-    return free;
+    return read_json(path) == document && zrvtest::lock_file_free(zrv::with_suffix(path, ".lock"));
 }
 
 // A process of the test's that runs body and ends as the program does,
@@ -201,15 +174,7 @@ bool gone(pid_t pid) {
 }
 
 // The journals beside path.
-size_t journals_of(const fs::path& path) {
-    size_t n = 0;
-    const std::string prefix = path.filename().string() + ".";
-    for (const auto& entry : fs::directory_iterator(path.parent_path())) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) == 0 && entry.path().extension() == ".journal") ++n;
-    }
-    return n;
-}
+size_t journals_of(const fs::path& path) { return zrvtest::journals_beside(path).size(); }
 
 class FileLock : public ::testing::Test {
 protected:
@@ -409,11 +374,7 @@ struct Store {
     }
 };
 
-size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using zrvtest::count;
 
 // A save made just after this program's own write, inside the pause it
 // keeps before it locks again, waits for its write however long that takes

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -160,20 +161,64 @@ bool save_changes(const std::filesystem::path& path, const nlohmann::json& base,
 // A save of a kind: its write is the kind's, made from data (which holds the
 // program's document as "document" and what else the kind's write needs).
 // Such a save left waiting for another program's lock is kept in a journal
-// beside the file ("<file>.<order>.journal", the kind, base and data) from
-// then on, removed once this program writes it; at the program's end, or
-// after it is killed, a process of its own, or else the next program that
-// saves the file, writes it.
+// beside the file ("<file>.<order>.journal": the file, the kind, base and
+// data) from then on, removed once this program writes it; at the program's
+// end, or after it is killed, a process of its own, or else the next program
+// that reads or saves the file, writes it.
 bool save_changes(const std::filesystem::path& path, const nlohmann::json& base, const std::string& kind,
                   nlohmann::json data);
-// Makes a kind's write from its data; set once per kind before its first
-// save, in every program that may write its journals.
-using JournalKind = std::function<ChangesWrite(const std::filesystem::path& path, const nlohmann::json& data)>;
-void register_journal_kind(const std::string& kind, JournalKind make_write);
-// Under path's lock: writes path's journals in their order and removes each
-// that is written (or refused for good); one that fails stays, with those
-// after it. False when one failed. Every save of a kind does this first.
+
+// What a kind's read of its file found: its document, when it could be read
+// as a file of the kind; when it couldn't be read for now (out of
+// descriptors), the kind has said so and nothing may be written.
+struct KindRead {
+    enum class State { Read, Unusable, NotNow };
+    State state = State::Unusable;
+    nlohmann::json document;
+};
+// A kind of save. check says what is wrong with a journal's data for this
+// kind (its "document" already found to be an object), or nothing; read
+// reads the file as the save finds it; merge gives what the file becomes
+// with the changes from base to the data's document (nothing: refused for
+// good, said by the kind); write writes that over the file. A file's
+// journals and this program's save of it are merged in memory, in their
+// order, and written once.
+struct JournalKind {
+    std::function<std::string(const nlohmann::json& data)> check;
+    std::function<KindRead(const std::filesystem::path& path, const nlohmann::json& data)> read;
+    std::function<std::optional<nlohmann::json>(const std::filesystem::path& path, const KindRead& current,
+                                                const nlohmann::json& base, const nlohmann::json& data)>
+        merge;
+    std::function<bool(const std::filesystem::path& path, const nlohmann::json& document)> write;
+};
+// Set once per kind before its first save, in every program that may write
+// its journals.
+void register_journal_kind(const std::string& kind, JournalKind journal_kind);
+
+// A journal is outside input, as any file another program may have written.
+// One is taken only when it is a regular file of this user (no link
+// followed) of at most kJournalBytes, a JSON object whose "file" names this
+// file, whose "kind" is known here, whose "base" is an object or null and
+// whose "data" is an object holding a "document" object and what its kind
+// checks; only the newest journal of each program that wrote them is taken.
+// Any other is left where it is and said once (one line), and is no failed
+// save of the file. Settings files of more than kSettingsFileBytes are not
+// read.
+constexpr uint64_t kJournalBytes = 24u << 20;
+constexpr uint64_t kSettingsFileBytes = 8u << 20;
+
+// Under path's lock: writes path's journals into it in their order, in one
+// write, and removes each that is written (or refused for good); when the
+// write fails they all stay. False when it failed.
 bool apply_journals(const std::filesystem::path& path);
+// For a reader of path: when journals stand beside it, writes them into it
+// first, under its lock, if that is free now; nothing when there are none.
+// False when another program holds the lock: the reader then takes
+// with_journals of what it read.
+bool roll_journals_forward(const std::filesystem::path& path);
+// document (what was read from path; read false when it couldn't be) with
+// path's journals merged in, in memory. The journals stay for their writer.
+nlohmann::json with_journals(const std::filesystem::path& path, const nlohmann::json& document, bool read);
 // At the program's end, after zrv::finish_deferred_saves.
 void write_failed_saves();
 // Forgets path's failed write, and its save still waiting for another
