@@ -378,6 +378,10 @@ TEST_F(Journal, AStoppedOwnerWritesNoChangeItsJournalAlreadyWrote) {
     ASSERT_EQ(::read(saved[0], &c, 1), 1);
     ASSERT_EQ(journals_of(path_).size(), 1u);
     ASSERT_EQ(::kill(owner, SIGSTOP), 0);
+    // Stopped before the lock goes, or it could take the lock first.
+    int stopped = 0;
+    ASSERT_EQ(::waitpid(owner, &stopped, WUNTRACED), owner);
+    ASSERT_TRUE(WIFSTOPPED(stopped)) << "status " << stopped;
     holder->let_go();
     const auto save = [&](const char* id, double value) {
         return run_program(said_, [&] {
