@@ -318,4 +318,62 @@ TEST_F(SharedDataFolder, ASaveWhileAnotherProgramHoldsTheFileLeavesTheWindowAnsw
     EXPECT_EQ(wait_for_exit(), 0) << read_text(file("stderr.txt"));
 }
 
+// The program started with journals beside general.json, controls.json and
+// mods.json, as other programs, a crash or a person may have left them:
+// before each valid one, one whose kind is a number, one whose data is a
+// list, an empty one and a FIFO. It starts, shows its launcher and ends
+// with status 0; every valid journal is written and gone, the others stay
+// as they are, and no save is said to have failed.
+TEST_F(SharedDataFolder, AStartWithJournalsOfEveryKindBesideItsFilesWritesTheValidOnes) {
+    const fs::path general = data() / "general.json", controls = data() / "controls.json",
+                   mods = data() / "mods.json";
+    const auto name = [](const fs::path& path, const char* order) {
+        return fs::path(path.string() + "." + order + ".journal");
+    };
+    std::vector<fs::path> valid, bad;
+    const auto beside = [&](const fs::path& path, const json& journal) {
+        json text = journal;
+        text["file"] = fs::absolute(path).string();
+        bad.push_back(name(path, "0000000000000001000000000000aaa1"));
+        std::ofstream(bad.back()) << json{{"file", text["file"]}, {"kind", 5}, {"base", {}}, {"data", {}}}.dump();
+        bad.push_back(name(path, "0000000000000001000000000000aaa2"));
+        json listed = text;
+        listed["data"] = json::array({1});
+        std::ofstream(bad.back()) << listed.dump();
+        bad.push_back(name(path, "0000000000000001000000000000aaa3"));
+        std::ofstream(bad.back()).flush();
+        bad.push_back(name(path, "0000000000000001000000000000aaa4"));
+        ASSERT_EQ(mkfifo(bad.back().c_str(), 0600), 0);
+        valid.push_back(name(path, "0000000000000002000000000000bbbb"));
+        std::ofstream(valid.back()) << text.dump();
+    };
+    beside(general, {{"kind", "store"}, {"base", json::object()},
+                     {"data", {{"document", {{"rumble_strength", 40}}}, {"mod_store", false}}}});
+    beside(controls, {{"kind", "controls"}, {"base", nullptr},
+                      {"data", {{"document", {{"version", 1}}}, {"unread_base", false}}}});
+    const json mods_now = read_json(mods);
+    json mods_then = mods_now;
+    mods_then["enabled_mods"] = {"first_mod", "second_mod"};
+    beside(mods, {{"kind", "mods"}, {"base", mods_now}, {"data", {{"document", mods_then}}}});
+    ASSERT_FALSE(HasFatalFailure());
+
+    XServer x(dir_, "1280x800x24");
+    ASSERT_NE(x.display(), nullptr) << "no X server could be started";
+    ASSERT_NO_FATAL_FAILURE(start_without_rom(x));
+    const Window w = x.find(title_);
+    ASSERT_NO_FATAL_FAILURE(wait_for_shot("launcher", launcher_entries_fault));
+    x.request_close(w);
+    const std::string said = read_text(file("stderr.txt"));
+    EXPECT_EQ(wait_for_exit(), 0) << said;
+    for (const fs::path& journal : valid) EXPECT_FALSE(fs::exists(journal)) << journal;
+    for (const fs::path& journal : bad) {
+        std::error_code error;
+        EXPECT_NE(fs::symlink_status(journal, error).type(), fs::file_type::not_found) << journal;
+    }
+    EXPECT_EQ(number(read_json(general), "rumble_strength", 25), 40);
+    EXPECT_TRUE(read_json(controls).is_object());
+    EXPECT_EQ(enabled_mods(read_json(mods)), R"(["first_mod","second_mod"])");
+    EXPECT_EQ(read_text(file("stderr.txt")).find("Couldn't save"), std::string::npos) << read_text(file("stderr.txt"));
+}
+
 }  // namespace
