@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <chrono>
 #include <cstdio>
@@ -75,24 +76,42 @@ inline int run(const std::vector<std::string> &arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// What a program prints on its standard output (its errors go nowhere);
-// empty when it can't be run.
-inline std::string outputOf(const std::vector<std::string> &arguments) {
-    char path[] = "/tmp/zrv_output_XXXXXX";
-    const int file = mkstemp(path);
-    if (file < 0) return {};
+// What a program prints on its standard output, read through a pipe (its
+// errors go nowhere), and its exit status or -1. No file is made: a GTK
+// chooser of a program under test may watch the temporary folder, and GLib
+// leaks a little of each change it hears of there.
+inline int outputBytesOf(const std::vector<std::string> &arguments, std::vector<uint8_t> &output) {
+    output.clear();
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, file, 1);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const pid_t child = spawn(arguments, &actions);
     posix_spawn_file_actions_destroy(&actions);
-    close(file);
-    if (child > 0) waitpid(child, nullptr, 0);
-    std::ifstream in(path);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    unlink(path);
-    return text;
+    close(ends[1]);
+    if (child > 0) {
+        uint8_t buffer[65536];
+        for (ssize_t n; (n = read(ends[0], buffer, sizeof(buffer))) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            output.insert(output.end(), buffer, buffer + n);
+        }
+    }
+    close(ends[0]);
+    if (child <= 0) return -1;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What a program prints on its standard output; empty when it can't be run.
+inline std::string outputOf(const std::vector<std::string> &arguments) {
+    std::vector<uint8_t> output;
+    outputBytesOf(arguments, output);
+    return std::string(output.begin(), output.end());
 }
 
 // The display number a server started with -displayfd writes on the pipe,
@@ -381,9 +400,7 @@ struct Screenshot {
     const uint8_t *at(uint32_t x, uint32_t y) const { return &rgb[(size_t(y) * width + x) * 3]; }
 };
 
-inline bool readXwd(const std::string &path, Screenshot &shot, std::string &error) {
-    std::ifstream file(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+inline bool readXwd(const std::vector<uint8_t> &bytes, Screenshot &shot, std::string &error) {
     auto word = [&](size_t index) {
         const uint8_t *p = &bytes[index * 4];
         return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
@@ -428,30 +445,22 @@ inline bool readXwd(const std::string &path, Screenshot &shot, std::string &erro
     return true;
 }
 
-// An xwd screenshot of one window of the display.
+// An xwd screenshot of one window of the display, read from xwd's output.
 inline bool screenshotWindow(const std::string &display, uint64_t window, Screenshot &shot, std::string &error) {
     char id[32];
     snprintf(id, sizeof(id), "0x%llx", static_cast<unsigned long long>(window));
-    char path[] = "/tmp/zrv_window_XXXXXX";
-    const int file = mkstemp(path);
-    if (file < 0) {
-        error = "no temporary file";
-        return false;
-    }
-    close(file);
     const std::string xwd = findProgram("xwd");
     if (xwd.empty()) {
-        unlink(path);
         error = "xwd is not installed (package x11-apps)";
         return false;
     }
-    const int status = run({xwd, "-display", display, "-id", id, "-silent", "-out", path});
-    const bool read = status == 0 && readXwd(path, shot, error);
-    unlink(path);
+    std::vector<uint8_t> bytes;
+    const int status = outputBytesOf({xwd, "-display", display, "-id", id, "-silent"}, bytes);
     if (status != 0) {
         error = "xwd status " + std::to_string(status);
+        return false;
     }
-    return read;
+    return readXwd(bytes, shot, error);
 }
 
 }  // namespace rhi_test

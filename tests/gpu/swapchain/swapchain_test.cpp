@@ -148,20 +148,8 @@ protected:
     }
 
     void takeScreenshot(Screenshot &shot, const char *pngName) {
-        char path[] = "/tmp/zrv_swapchain_XXXXXX";
-        const int file = mkstemp(path);
-        ASSERT_GE(file, 0);
-        close(file);
-        const std::string xwd = findProgram("xwd");
-        ASSERT_FALSE(xwd.empty()) << "xwd is not installed (package x11-apps)";
-        char id[32];
-        snprintf(id, sizeof(id), "0x%llx", (unsigned long long)window.window);
-        const int status = run({xwd, "-display", server->display, "-id", id, "-silent", "-out", path});
         std::string error;
-        const bool read = status == 0 && readXwd(path, shot, error);
-        unlink(path);
-        ASSERT_EQ(status, 0) << "xwd failed";
-        ASSERT_TRUE(read) << error;
+        ASSERT_TRUE(screenshotWindow(server->display, window.window, shot, error)) << error;
         if (const char *folder = getenv("ZRV_TEST_IMAGES")) {
             const std::string png = std::string(folder) + "/" + pngName;
             stbi_write_png(png.c_str(), int(shot.width), int(shot.height), 3, shot.rgb.data(), int(shot.width) * 3);
