@@ -440,7 +440,10 @@ bool roll_journals_forward(const fs::path& path) {
     std::string kind;
     std::vector<FoundJournal> replaced;
     if (journal_steps(path, kind, replaced).empty()) return true;
-    return with_free_file_lock(path, [&] { return apply_journals(path); }).has_value();
+    // Written in only when the write went through; else the reader merges
+    // them in memory.
+    const std::optional<bool> written = with_free_file_lock(path, [&] { return apply_journals(path); });
+    return written.value_or(false);
 }
 
 json with_journals(const fs::path& path, const json& document, bool read) {

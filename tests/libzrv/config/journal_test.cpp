@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -482,9 +483,14 @@ TEST_F(Journal, AReaderTakesInTheJournalsBesideTheFile) {
              return json(std::vector<std::string>(enabled.begin(), enabled.end()));
          }},
     };
+    enum class Lock { Free, Held, FreeOnAFullDisk };
     for (const File& file : files) {
-        for (const bool held : {false, true}) {
-            SCOPED_TRACE(std::string(file.name) + (held ? ", the lock held" : ", the lock free"));
+        for (const Lock lock : {Lock::Free, Lock::Held, Lock::FreeOnAFullDisk}) {
+            SCOPED_TRACE(std::string(file.name) + (lock == Lock::Held   ? ", the lock held"
+                                                   : lock == Lock::Free ? ", the lock free"
+                                                                        : ", the lock free, the disk full"));
+            // Where the journal can't be written in, the reader takes it in memory.
+            const bool stays = lock != Lock::Free;
             const fs::path path = dir_ / file.name;
             write_text(path, file.start.dump());
             json journal = store_journal(path, file.start, file.journal);
@@ -492,10 +498,16 @@ TEST_F(Journal, AReaderTakesInTheJournalsBesideTheFile) {
             const fs::path name = journal_name(path, 1, 0xaaaa);
             write_text(name, journal.dump());
             std::unique_ptr<zrvtest::LockHolder> holder;
-            if (held) holder = std::make_unique<zrvtest::LockHolder>(zrv::with_suffix(path, ".lock"));
-            EXPECT_EQ(file.reader(path), file.read);
-            EXPECT_EQ(read_json(path), held ? file.start : file.journal);
-            EXPECT_EQ(fs::exists(name), held);
+            if (lock == Lock::Held) holder = std::make_unique<zrvtest::LockHolder>(zrv::with_suffix(path, ".lock"));
+            json read;
+            {
+                std::optional<zrvtest::FileSizeLimit> full;
+                if (lock == Lock::FreeOnAFullDisk) full.emplace(8);
+                read = file.reader(path);
+            }
+            EXPECT_EQ(read, file.read);
+            EXPECT_EQ(read_json(path), stays ? file.start : file.journal);
+            EXPECT_EQ(fs::exists(name), stays);
             holder.reset();
             fs::remove(name);
         }

@@ -213,8 +213,8 @@ constexpr uint64_t kSettingsFileBytes = 8u << 20;
 bool apply_journals(const std::filesystem::path& path);
 // For a reader of path: when journals stand beside it, writes them into it
 // first, under its lock, if that is free now; nothing when there are none.
-// False when another program holds the lock: the reader then takes
-// with_journals of what it read.
+// False when another program holds the lock or the write failed: the
+// reader then takes with_journals of what it read.
 bool roll_journals_forward(const std::filesystem::path& path);
 // document (what was read from path; read false when it couldn't be) with
 // path's journals merged in, in memory. The journals stay for their writer.
