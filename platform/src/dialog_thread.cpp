@@ -13,6 +13,8 @@ namespace {
 struct Job {
     std::function<void()> run;
     std::function<void()> dropped;
+    // A dropped job's handler: no later close drops it.
+    bool told = false;
 };
 
 struct DialogThread {
@@ -80,8 +82,10 @@ void close_dialogs() {
         dropped.swap(d.jobs);
         // Whoever waits on a dropped job hears of it from the dialog thread,
         // which holds no lock of the caller's.
-        for (Job& job : dropped)
-            if (job.dropped) d.jobs.push_back({std::move(job.dropped), {}});
+        for (Job& job : dropped) {
+            if (job.told) d.jobs.push_back(std::move(job));
+            else if (job.dropped) d.jobs.push_back({std::move(job.dropped), {}, true});
+        }
         d.changed.notify_all();
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <fstream>
 #include <optional>
 #include <thread>
@@ -319,6 +320,28 @@ TEST(DialogThread, TheFinishEndsTheThreadAndALaterJobStartsAnother) {
     platform::run_on_dialog_thread([&] { second = std::this_thread::get_id(); });
     platform::wait_for_dialogs();
     EXPECT_NE(second, std::thread::id()) << "a job after the finish never ran";
+    platform::finish_dialogs();
+}
+
+// A dropped job's waiter is told once however many closes come before the
+// dialog thread gets to it (a quit's close, then a fatal box's).
+TEST(DialogThread, ADroppedJobsWaiterIsToldThoughAnotherCloseComesFirst) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> busy{false};
+    platform::run_on_dialog_thread([&busy, released] {
+        busy = true;
+        released.wait();
+    });
+    while (!busy) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::atomic<int> ran{0}, told{0};
+    platform::run_on_dialog_thread([&] { ran++; }, [&] { told++; });
+    platform::close_dialogs();
+    platform::close_dialogs();
+    release.set_value();
+    platform::wait_for_dialogs();
+    EXPECT_EQ(ran.load(), 0);
+    EXPECT_EQ(told.load(), 1) << "the second close dropped the waiter's word";
     platform::finish_dialogs();
 }
 
