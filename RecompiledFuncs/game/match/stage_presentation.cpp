@@ -225,6 +225,7 @@ ZRV_FUNC void func_8000A5A0(uint8_t* __restrict rdram, zrv_context* __restrict c
     ctx->r4 = S64(drop_object_word);
     func_8006DBC8(rdram, ctx);
     ctx->r17 = ctx->r2;
+    take_texture_slot(rdram, ctx, S32(ctx->r17), MEM_W(GameObject::image, ctx->r17));
     MEM_W(0x14, ctx->r17) = S32(ctx->r16 << 16);
     MEM_W(0x18, ctx->r17) = S32(SUB32(MEM_H(0, second_line), 69) << 16);
     link_first_list(rdram, ctx, ctx->r17);

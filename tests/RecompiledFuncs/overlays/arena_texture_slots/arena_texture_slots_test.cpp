@@ -89,6 +89,7 @@ extern "C" {
 void stage_func_8000A70C(uint8_t* rdram, zrv_context* ctx);
 void stage_func_8000A924(uint8_t* rdram, zrv_context* ctx);
 void stage_func_8000A970(uint8_t* rdram, zrv_context* ctx);
+void stage_func_80009F94(uint8_t* rdram, zrv_context* ctx);
 }
 
 namespace {
@@ -222,6 +223,8 @@ const SetUpCase kSetUps[] = {
     {"section 0's actor", stage_func_8000A924, {}, 1, 0, {{0x444, kDescriptors + 0x420}, {0x41C, kRampScript}}},
     {"section 0's pausing actor", stage_func_8000A970, {}, 1, 0,
      {{0x444, kDescriptors + 0x420}, {0x41C, kRampScript}}},
+    // The scenery change between two arenas: three sprites cross the screen.
+    {"section 0's scenery change sprites", stage_func_80009F94, {}, 3, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(SetUps, ArenaTextureSlots, testing::ValuesIn(kSetUps),
