@@ -155,6 +155,8 @@ protected:
         std::error_code error;
         fs::remove_all(dir_, error);
         fs::remove(said_, error);
+        // The bad journals' link target.
+        fs::remove(dir_.parent_path() / (dir_.filename().string() + ".elsewhere"), error);
     }
     std::string said() const { return read_text(said_); }
 
@@ -182,6 +184,8 @@ protected:
 struct BadJournal {
     const char* name;
     std::function<void(const fs::path& journal, const fs::path& file, const fs::path& folder)> make;
+    // Made only by root; the other rows run for any user.
+    bool needs_root = false;
 };
 
 void write_member(const fs::path& journal, const fs::path& file, const char* member, const json& value) {
@@ -256,10 +260,9 @@ const BadJournal kBadJournals[] = {
     {"another user's",
      [](auto& j, auto& f, auto&) {
          write_text(j, store_journal(f, {{"k", 3}}, {{"k", 4}}).dump());
-         if (::geteuid() == 0) {
-             ASSERT_EQ(::chown(j.c_str(), 65534, 65534), 0);
-         }
-     }},
+         ASSERT_EQ(::chown(j.c_str(), 65534, 65534), 0);
+     },
+     true},
 };
 
 enum class Way { FileMissing, Save, Helper };
@@ -272,8 +275,8 @@ class BadJournals : public Journal, public ::testing::WithParamInterface<Way> {}
 // is said once, and no save is said to have failed.
 TEST_P(BadJournals, AreLeftSaidOnceAndStopNeitherTheProgramNorTheJournalsAfter) {
     const Way way = GetParam();
-    if (::geteuid() != 0) GTEST_SKIP() << "another user's journal needs root";
     for (const BadJournal& bad : kBadJournals) {
+        if (bad.needs_root && ::geteuid() != 0) continue;
         SCOPED_TRACE(bad.name);
         fs::remove_all(dir_);
         fs::create_directories(dir_);

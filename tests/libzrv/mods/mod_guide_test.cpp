@@ -249,8 +249,9 @@ TEST_F(ModGuide, TheDefaultRowSaysWhatTheProgramDoesWithAnEnumValueThatNamesNoCh
         context.set_mods_config_path(dir_ / "mods.json");
         context.set_mod_config_directory(dir_ / "mod_config");
         testing::internal::CaptureStdout();
-        ASSERT_TRUE(context.scan_mod_folder(dir_ / "mods").empty());
+        const bool scanned = context.scan_mod_folder(dir_ / "mods").empty();
         testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(scanned);
         ASSERT_NE(context.get_mod_config("arena_tweaks"), nullptr);
         // "dusk", the second choice.
         EXPECT_EQ(context.get_mod_config("arena_tweaks")->get_option_value("lighting"), config::ConfigValue(uint32_t(1)));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/utf8.h"
 #include "zrvui/save_failures.h"
 
 namespace {
@@ -22,23 +23,10 @@ size_t longest_run(const std::string& text) {
     return longest;
 }
 
-// Whether the text is whole UTF-8: every lead byte followed by as many
-// continuation bytes as it announces.
+// Whether the text is whole UTF-8 (the strict decoding takes all of it).
 bool valid_utf8(const std::string& text) {
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80             ? 1
-                              : (lead & 0xE0) == 0xC0 ? 2
-                              : (lead & 0xF0) == 0xE0 ? 3
-                              : (lead & 0xF8) == 0xF0 ? 4
-                                                      : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        for (size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += length;
-    }
-    return true;
+    std::u16string decoded;
+    return platform::utf8_to_utf16(text, decoded);
 }
 
 TEST(SaveFailureLine, NamesTheFileFirstAndBreaksItsFolderToFitALine) {

@@ -147,7 +147,8 @@ protected:
             m.hu(block + 0x3F4) = uint16_t(m.hu(block + 0x3F4) - 1);
             if (m.hu(block + 0x3F4) == 0) {
                 m.hu(block + 0x3F4) = m.hu(block + 0x3F2);
-                if (m.w(m.w(block + 0x41C)) != 0) m.hu(m.w(block + 0x418) + 0x52) = 9;
+                // Only a frame word (16 or more) shows a frame, and with it a slot.
+                if (m.w(m.w(block + 0x41C)) >= 16) m.hu(m.w(block + 0x418) + 0x52) = 9;
             }
         });
         m.w(kRampScript) = 0x80;
